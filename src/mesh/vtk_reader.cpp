@@ -1,0 +1,331 @@
+#include "mesh/vtk_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "mesh/progress_line.h"
+
+namespace {
+
+constexpr int32_t HexahedronCellType = 12;
+constexpr int32_t VoxelCellType = 11;
+
+bool IsWhitespace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool EqualsIgnoringCase(std::string_view token, std::string_view keyword) {
+  if (token.size() != keyword.size()) return false;
+  for (size_t i = 0; i < token.size(); ++i) {
+    char c = token[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != keyword[i]) return false;
+  }
+  return true;
+}
+
+std::string_view TrimWhitespace(std::string_view text) {
+  while (!text.empty() && IsWhitespace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsWhitespace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Shown inside messages; a binary or garbled file can hold huge "tokens".
+std::string Quote(std::string_view token) {
+  constexpr size_t MaxShown = 40;
+  std::string quoted = "'";
+  quoted += token.substr(0, MaxShown);
+  if (token.size() > MaxShown) quoted += "...";
+  quoted += "'";
+  return quoted;
+}
+
+struct Token {
+  std::string_view text;
+  int64_t line = 0;
+};
+
+// Walks the file by tokens and lines. A line ends at LF; CR is whitespace, so
+// CR LF files read like LF files.
+struct Cursor {
+  const char* position;
+  const char* end;
+  int64_t line = 1;
+
+  bool AtEnd() const { return position == end; }
+
+  // Drops the rest of the current line and its LF.
+  void SkipLine() {
+    const void* lineFeed = std::memchr(position, '\n', static_cast<size_t>(end - position));
+    if (lineFeed == nullptr) {
+      position = end;
+      return;
+    }
+    position = static_cast<const char*>(lineFeed) + 1;
+    ++line;
+  }
+
+  void SkipWhitespace() {
+    while (position != end && IsWhitespace(*position)) {
+      if (*position == '\n') ++line;
+      ++position;
+    }
+  }
+
+  // The next token, passing over whitespace and line ends; empty at the end.
+  Token Next() {
+    SkipWhitespace();
+    const char* start = position;
+    while (position != end && !IsWhitespace(*position)) ++position;
+    return {std::string_view(start, static_cast<size_t>(position - start)), line};
+  }
+
+  // The first token of the current line without moving; empty if the line has none.
+  std::string_view FirstTokenOfLine() const {
+    const char* p = position;
+    while (p != end && *p != '\n' && IsWhitespace(*p)) ++p;
+    const char* start = p;
+    while (p != end && !IsWhitespace(*p)) ++p;
+    return std::string_view(start, static_cast<size_t>(p - start));
+  }
+
+  size_t BytesLeft() const { return static_cast<size_t>(end - position); }
+};
+
+// from_chars takes no leading '+', which the format allows.
+std::string_view WithoutPlusSign(std::string_view token) {
+  if (token.size() > 1 && token[0] == '+' && token[1] != '-' && token[1] != '+') token.remove_prefix(1);
+  return token;
+}
+
+bool ParseInt64(std::string_view token, int64_t& value, bool& outOfRange) {
+  token = WithoutPlusSign(token);
+  auto [rest, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+  outOfRange = error == std::errc::result_out_of_range;
+  return (error == std::errc() || outOfRange) && rest == token.data() + token.size();
+}
+
+class VtkParser {
+ public:
+  VtkParser(std::string_view text, std::string_view fileName, HexMesh& mesh)
+      : cursor_{text.data(), text.data() + text.size()}, fileName_(fileName), mesh_(mesh) {}
+
+  Status Parse() {
+    if (!ReadHeader() || !ReadPoints() || !FindCells() || !ReadCells() || !CheckCellTypes()) return {error_};
+    return {};
+  }
+
+ private:
+  bool Fail(int64_t line, const std::string& what) {
+    error_ = std::string(fileName_) + ":" + std::to_string(line) + ": " + what;
+    return false;
+  }
+
+  bool ReadHeader() {
+    for (int i = 1; i <= 4; ++i) {
+      if (i == 3 && EqualsIgnoringCase(TrimWhitespace(CurrentLine()), "BINARY"))
+        return Fail(cursor_.line, "this is a BINARY legacy VTK file; this converter reads ASCII legacy files with a CELLS list (save as legacy ASCII 4.2 or older)");
+      cursor_.SkipLine();
+    }
+    return true;
+  }
+
+  std::string_view CurrentLine() const {
+    const void* lineFeed = std::memchr(cursor_.position, '\n', cursor_.BytesLeft());
+    const char* stop = lineFeed ? static_cast<const char*>(lineFeed) : cursor_.end;
+    return std::string_view(cursor_.position, static_cast<size_t>(stop - cursor_.position));
+  }
+
+  bool ExpectKeyword(std::string_view keyword) {
+    Token token = cursor_.Next();
+    if (token.text.empty()) return Fail(token.line, "the file ends where the keyword " + std::string(keyword) + " must stand");
+    if (!EqualsIgnoringCase(token.text, keyword))
+      return Fail(token.line, "expected the keyword " + std::string(keyword) + ", found " + Quote(token.text));
+    return true;
+  }
+
+  // A count of records: a non-negative 32-bit integer. minTokensEach > 0 also
+  // checks that the rest of the file could hold that many records, so a forged
+  // count is refused before it sizes an array.
+  bool ReadCount(const std::string& what, int64_t minTokensEach, int32_t& count) {
+    Token token = cursor_.Next();
+    if (token.text.empty()) return Fail(token.line, "the file ends before the " + what);
+    int64_t value = 0;
+    bool outOfRange = false;
+    if (!ParseInt64(token.text, value, outOfRange))
+      return Fail(token.line, "the " + what + " " + Quote(token.text) + " is not an integer");
+    if (outOfRange || value > std::numeric_limits<int32_t>::max())
+      return Fail(token.line, "the " + what + " " + std::string(token.text) + " does not fit in 32 bits");
+    if (value < 0) return Fail(token.line, "the " + what + " " + std::string(token.text) + " is negative");
+    // Each token takes at least one character and one separator.
+    if (minTokensEach > 0 && value > 0 &&
+        static_cast<uint64_t>(2 * minTokensEach * value - 1) > cursor_.BytesLeft())
+      return Fail(token.line, "the " + what + " " + std::string(token.text) + " is larger than the rest of the file can hold");
+    count = static_cast<int32_t>(value);
+    return true;
+  }
+
+  bool ReadPoints() {
+    int32_t pointCount = 0;
+    if (!ExpectKeyword("POINTS") || !ReadCount("point count", 3, pointCount)) return false;
+    Token typeWord = cursor_.Next();
+    if (typeWord.text.empty()) return Fail(typeWord.line, "the file ends before the data type of the points");
+    mesh_.vertices.resize(static_cast<size_t>(pointCount));
+    for (int32_t i = 0; i < pointCount; ++i) {
+      MeshVertex& vertex = mesh_.vertices[static_cast<size_t>(i)];
+      if (!ReadCoordinate(i, vertex.x) || !ReadCoordinate(i, vertex.y) || !ReadCoordinate(i, vertex.z)) return false;
+    }
+    return true;
+  }
+
+  bool ReadCoordinate(int32_t pointId, double& value) {
+    Token token = cursor_.Next();
+    if (token.text.empty())
+      return Fail(token.line, "the file ends in the coordinates of point " + std::to_string(pointId));
+    std::string_view number = WithoutPlusSign(token.text);
+    auto [rest, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (rest != number.data() + number.size() || (error != std::errc() && error != std::errc::result_out_of_range))
+      return Fail(token.line, "coordinate " + Quote(token.text) + " of point " + std::to_string(pointId) + " is not a number");
+    if (error == std::errc::result_out_of_range)
+      return Fail(token.line, "coordinate " + Quote(token.text) + " of point " + std::to_string(pointId) + " is out of the range of doubles");
+    if (!std::isfinite(value))
+      return Fail(token.line, "coordinate " + Quote(token.text) + " of point " + std::to_string(pointId) + " is not finite");
+    return true;
+  }
+
+  // The CELLS line stands after the rest of the points' last line and seven
+  // more lines (VTK's own writer puts a METADATA block there). Files from gmsh,
+  // meshio and older writers have no such block: then the cells start at the
+  // first later line that begins with CELLS.
+  bool FindCells() {
+    Cursor afterPoints = cursor_;
+    Cursor positional = cursor_;
+    for (int i = 0; i < 8; ++i) positional.SkipLine();
+    Cursor probe = positional;
+    if (EqualsIgnoringCase(probe.Next().text, "CELLS")) {
+      cursor_ = positional;
+      return ExpectKeyword("CELLS");
+    }
+    Cursor scan = afterPoints;
+    scan.SkipLine();
+    while (!scan.AtEnd() && !EqualsIgnoringCase(scan.FirstTokenOfLine(), "CELLS")) scan.SkipLine();
+    if (scan.AtEnd()) {
+      afterPoints.SkipLine();
+      return Fail(afterPoints.line, "expected a line beginning with the keyword CELLS after the points");
+    }
+    cursor_ = scan;
+    return ExpectKeyword("CELLS");
+  }
+
+  bool ReadCells() {
+    int32_t cellCount = 0;
+    int32_t listSize = 0;
+    if (!ReadCount("cell count", 9, cellCount) || !ReadCount("size of the cell list", 0, listSize)) return false;
+    Cursor probe = cursor_;
+    Token next = probe.Next();
+    if (EqualsIgnoringCase(next.text, "OFFSETS") || EqualsIgnoringCase(next.text, "CONNECTIVITY"))
+      return Fail(next.line, "this file has the legacy 5.1 cell layout (OFFSETS and CONNECTIVITY arrays); this converter reads ASCII legacy files with a CELLS list (save as legacy ASCII 4.2 or older)");
+    mesh_.elements.resize(static_cast<size_t>(cellCount));
+    const auto pointCount = static_cast<int64_t>(mesh_.vertices.size());
+    for (int32_t c = 0; c < cellCount; ++c) {
+      const std::string cellName = "cell " + std::to_string(c);
+      Token countToken = cursor_.Next();
+      int64_t value = 0;
+      bool outOfRange = false;
+      if (countToken.text.empty()) return Fail(countToken.line, "the file ends before " + cellName);
+      if (!ParseInt64(countToken.text, value, outOfRange))
+        return Fail(countToken.line, "the point count " + Quote(countToken.text) + " of " + cellName + " is not an integer");
+      if (value != 8 || outOfRange)
+        return Fail(countToken.line, cellName + " has " + std::string(countToken.text) + " points; this converter reads 8-node hexahedra only");
+      HexElement& element = mesh_.elements[static_cast<size_t>(c)];
+      for (int slot = 0; slot < 8; ++slot) {
+        Token id = cursor_.Next();
+        if (id.text.empty())
+          return Fail(id.line, "the file ends in " + cellName + ": expected 8 point ids, found " + std::to_string(slot));
+        if (!ParseInt64(id.text, value, outOfRange))
+          return Fail(id.line, "point id " + Quote(id.text) + " of " + cellName + " is not an integer");
+        if (outOfRange || value < 0 || value >= pointCount)
+          return Fail(id.line, "point id " + std::string(id.text) + " of " + cellName + " is outside 0.." +
+                                   std::to_string(pointCount - 1) + " (the file has " + std::to_string(pointCount) + " points)");
+        element.vertexIds[static_cast<size_t>(slot)] = static_cast<int32_t>(value);
+      }
+    }
+    return true;
+  }
+
+  // A voxel (type 11) lists its corners in another order than a hexahedron,
+  // so reading it as one would twist the element.
+  bool CheckCellTypes() {
+    Cursor probe = cursor_;
+    if (!EqualsIgnoringCase(probe.Next().text, "CELL_TYPES")) return true;
+    cursor_ = probe;
+    int32_t typeCount = 0;
+    if (!ReadCount("cell type count", 0, typeCount)) return false;
+    for (int32_t c = 0; c < typeCount; ++c) {
+      Token token = cursor_.Next();
+      if (token.text.empty())
+        return Fail(token.line, "the file ends in CELL_TYPES: expected " + std::to_string(typeCount) + " types, found " + std::to_string(c));
+      int64_t type = 0;
+      bool outOfRange = false;
+      if (!ParseInt64(token.text, type, outOfRange))
+        return Fail(token.line, "the type " + Quote(token.text) + " of cell " + std::to_string(c) + " is not an integer");
+      if (type == HexahedronCellType && !outOfRange) continue;
+      std::string what = "cell " + std::to_string(c) + " has type " + std::string(token.text);
+      if (type == VoxelCellType) what += " (voxel, whose corners are ordered differently)";
+      return Fail(token.line, what + "; this converter reads hexahedra (type 12) only");
+    }
+    return true;
+  }
+
+  Cursor cursor_;
+  std::string_view fileName_;
+  HexMesh& mesh_;
+  std::string error_;
+};
+
+bool ReadWholeFile(const std::string& fileName, std::string& contents) {
+  std::FILE* file = std::fopen(fileName.c_str(), "rb");
+  if (file == nullptr) return false;
+  // One byte beyond the expected size, so a regular file is read in one call.
+  size_t expected = 0;
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > 0) expected = static_cast<size_t>(size);
+    std::rewind(file);
+  }
+  contents.resize(expected + 1);
+  size_t filled = 0;
+  for (;;) {
+    if (filled == contents.size()) contents.resize(2 * contents.size());
+    const size_t got = std::fread(contents.data() + filled, 1, contents.size() - filled, file);
+    if (got == 0) break;
+    filled += got;
+  }
+  contents.resize(filled);
+  const bool readFailed = std::ferror(file) != 0;
+  std::fclose(file);
+  return !readFailed;
+}
+
+}  // namespace
+
+Status ParseVTK(std::string_view text, std::string_view fileName, HexMesh& mesh) {
+  return VtkParser(text, fileName, mesh).Parse();
+}
+
+std::string InputFileName(const std::string& meshStem) { return meshStem + ".vtk"; }
+
+Status ReadInputVTK(HexMesh& mesh, std::string meshStem) {
+  const std::string fileName = InputFileName(meshStem);
+  Status status;
+  {
+    std::string contents;
+    if (!ReadWholeFile(fileName, contents)) return {"ERROR related to the input VTK file!" + fileName + "!"};
+    status = ParseVTK(contents, fileName, mesh);
+  }
+  if (status.ok()) PrintProgressLine("Reading the input is done!");
+  return status;
+}

@@ -1,0 +1,195 @@
+#include "spline/bext_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "mesh/progress_line.h"
+
+namespace {
+
+constexpr size_t BlockSize = 1 << 20;
+// Room for the longest piece appended at once: a real of up to 309 integer
+// digits, its sign, point and 16 decimals.
+constexpr size_t MaxPieceSize = 512;
+
+char* FormatReal(char* out, double value) {
+  return std::to_chars(out, out + MaxPieceSize, value, std::chars_format::fixed, 16).ptr;
+}
+
+// Text output in large blocks to a file descriptor. The file format wants CR LF
+// after every line on every platform, so line ends are written explicitly.
+class BlockWriter {
+ public:
+  explicit BlockWriter(int fd) : fd_(fd), buffer_(BlockSize) {}
+
+  // text is one of the format's short fixed pieces.
+  void Text(std::string_view text) {
+    char* out = Room();
+    used_ += static_cast<size_t>(std::copy(text.begin(), text.end(), out) - out);
+  }
+  void Integer(int64_t value) {
+    char* out = Room();
+    used_ += static_cast<size_t>(std::to_chars(out, out + MaxPieceSize, value).ptr - out);
+  }
+  void Real(double value) {
+    char* out = Room();
+    used_ += static_cast<size_t>(FormatReal(out, value) - out);
+  }
+  void EndLine() { Text("\r\n"); }
+
+  // Writes what is buffered; false once any write has failed.
+  bool Flush() {
+    size_t done = 0;
+    while (errorNumber_ == 0 && done < used_) {
+      const ssize_t written = ::write(fd_, buffer_.data() + done, used_ - done);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) errorNumber_ = written < 0 ? errno : EIO;
+      else done += static_cast<size_t>(written);
+    }
+    used_ = 0;
+    return errorNumber_ == 0;
+  }
+  int ErrorNumber() const { return errorNumber_; }
+
+ private:
+  char* Room() {
+    if (used_ + MaxPieceSize > buffer_.size()) Flush();
+    return buffer_.data() + used_;
+  }
+
+  int fd_;
+  std::vector<char> buffer_;
+  size_t used_ = 0;
+  int errorNumber_ = 0;
+};
+
+// Values joined by ", ", at most perLine of them on one line.
+template <typename List, typename Transform>
+void WriteListLines(BlockWriter& out, const List& values, uint32_t perLine, Transform transform) {
+  uint32_t onLine = 0;
+  for (auto value : values) {
+    if (onLine > 0) out.Text(", ");
+    out.Integer(transform(value));
+    if (++onLine == perLine) {
+      out.EndLine();
+      onLine = 0;
+    }
+  }
+  if (onLine > 0) out.EndLine();
+}
+
+void WriteBEXT(BlockWriter& out, const HexMesh& mesh, const IenSizeCounts& ienSizeCounts, const BezierRowTable& rows) {
+  const auto& distinctRows = rows.distinctBezierRows;
+  out.Text("B E X T 2.1");
+  out.EndLine();
+  out.Integer(static_cast<int64_t>(mesh.controlPoints.size()));
+  out.Text(", ");
+  out.Integer(static_cast<int64_t>(mesh.elements.size()));
+  out.Text(", ");
+  out.Integer(static_cast<int64_t>(distinctRows.size()));
+  out.Text(", 0");
+  out.EndLine();
+  for (const ControlPoint& point : mesh.controlPoints) {
+    for (double coordinate : {point.x, point.y, point.z}) {
+      out.Real(coordinate);
+      out.Text(", ");
+    }
+    out.Real(1.0);
+    out.EndLine();
+  }
+  out.Integer(static_cast<int64_t>(ienSizeCounts.size()));
+  out.EndLine();
+  for (const auto& [size, count] : ienSizeCounts) {
+    out.Text("1, ");
+    out.Integer(static_cast<int64_t>(count));
+    out.Text(", ");
+    out.Integer(static_cast<int64_t>(size));
+    out.Text(", ");
+    out.Integer(static_cast<int64_t>(size));
+    out.Text(", 2, 2, 2");
+    out.EndLine();
+  }
+  for (const auto& [size, count] : ienSizeCounts) {
+    for (const HexElement& element : mesh.elements) {
+      if (element.ien.size() != size) continue;
+      WriteListLines(out, element.ien, 10, [](int32_t id) { return int64_t{id} + 1; });
+      WriteListLines(out, element.bezierRowIds, 10, [](int32_t id) { return int64_t{id}; });
+    }
+  }
+  out.Text("1, 0");
+  out.EndLine();
+  out.Integer(static_cast<int64_t>(distinctRows.size()));
+  out.Text(", 27");
+  out.EndLine();
+  for (const BezierRow& row : distinctRows) {
+    for (size_t b = 0; b < row.size(); ++b) {
+      if (b % 5 != 0) out.Text(", ");
+      out.Real(row[b]);
+      if (b % 5 == 4 || b + 1 == row.size()) out.EndLine();
+    }
+  }
+}
+
+// An existing result keeps its permissions, as when it is overwritten in place;
+// a new one gets those of any newly created file.
+mode_t ResultFileMode(const std::string& outputName) {
+  struct stat existing {};
+  if (::stat(outputName.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) return existing.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+IenSizeCounts CountIenSizes(const HexMesh& mesh) {
+  IenSizeCounts counts;
+  for (const HexElement& element : mesh.elements) ++counts[element.ien.size()];
+  return counts;
+}
+
+void AppendReal(std::string& text, double value) {
+  char digits[MaxPieceSize];
+  text.append(digits, FormatReal(digits, value));
+}
+
+Status WriteBEXTFile(const HexMesh& mesh, const std::string& vtkFileName, const IenSizeCounts& ienSizeCounts,
+                     const BezierRowTable& rows) {
+  PrintProgressLine("****Writing the BEXT file for the Hex to Quadratic-Volumetric-Spline mesh****");
+  const std::string outputName = vtkFileName + "_to_BEXT.k";
+  const Status cannotOpen{"Unable to open the output file for BEXTv2.1."};
+  std::string temporaryName = outputName + ".XXXXXX";
+  const int fd = ::mkstemp(temporaryName.data());
+  if (fd < 0) return cannotOpen;
+
+  BlockWriter out(fd);
+  WriteBEXT(out, mesh, ienSizeCounts, rows);
+  bool written = out.Flush();
+  int errorNumber = out.ErrorNumber();
+  if (written && ::fchmod(fd, ResultFileMode(outputName)) != 0) {
+    written = false;
+    errorNumber = errno;
+  }
+  if (::close(fd) != 0 && written) {
+    written = false;
+    errorNumber = errno;
+  }
+  if (!written) {
+    ::unlink(temporaryName.c_str());
+    return {outputName + ": cannot write the BEXT file: " + std::strerror(errorNumber)};
+  }
+  if (std::rename(temporaryName.c_str(), outputName.c_str()) != 0) {
+    ::unlink(temporaryName.c_str());
+    return cannotOpen;
+  }
+  return {};
+}

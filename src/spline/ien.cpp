@@ -1,0 +1,30 @@
+#include "spline/ien.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "mesh/progress_line.h"
+#include "spline/slot_functions.h"
+
+void ComputeIENArray(HexMesh& mesh) {
+  PrintProgressLine("---------2. Computing the IEN array for the Hex to Quadratic-Volumetric-Spline mesh--------- ");
+  // A function reaches an element through many slots (a neighbour's body
+  // function once per shared vertex, edge and face); marking the element it
+  // was last gathered for keeps each id once without sorting the repeats.
+  std::vector<int32_t> gatheredFor(mesh.controlPoints.size(), NoId);
+  std::vector<int32_t> gathered;
+  for (int32_t a = 0; a < static_cast<int32_t>(mesh.elements.size()); ++a) {
+    HexElement& element = mesh.elements[static_cast<size_t>(a)];
+    gathered.clear();
+    VisitSlotFunctions(mesh, element, [&](int32_t, int32_t functionId, double) {
+      int32_t& mark = gatheredFor[static_cast<size_t>(functionId)];
+      if (mark == a) return;
+      mark = a;
+      gathered.push_back(functionId);
+    });
+    std::sort(gathered.begin(), gathered.end());
+    element.ien.clear();
+    element.ien.reserve(static_cast<uint32_t>(gathered.size()));
+    for (int32_t id : gathered) element.ien.push_back(id);
+  }
+}

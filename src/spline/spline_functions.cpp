@@ -1,0 +1,89 @@
+#include "spline/spline_functions.h"
+
+#include "mesh/progress_line.h"
+
+namespace {
+
+// Each coordinate is summed in slot order from +0.0 with no contraction: the
+// written digits depend on this exact order of double operations.
+ControlPoint ElementCentroid(const HexMesh& mesh, const HexElement& element, int32_t id) {
+  ControlPoint point{id, 0.0, 0.0, 0.0};
+  for (int32_t vertexId : element.vertexIds) {
+    const MeshVertex& vertex = mesh.vertices[static_cast<size_t>(vertexId)];
+    point.x += 0.125 * vertex.x;
+    point.y += 0.125 * vertex.y;
+    point.z += 0.125 * vertex.z;
+  }
+  return point;
+}
+
+ControlPoint FaceCentroid(const HexMesh& mesh, const MeshFace& face, int32_t id) {
+  ControlPoint point{id, 0.0, 0.0, 0.0};
+  for (int32_t vertexId : face.vertexIds) {
+    const MeshVertex& vertex = mesh.vertices[static_cast<size_t>(vertexId)];
+    point.x += 0.25 * vertex.x;
+    point.y += 0.25 * vertex.y;
+    point.z += 0.25 * vertex.z;
+  }
+  return point;
+}
+
+ControlPoint EdgeMidpoint(const HexMesh& mesh, const MeshEdge& edge, int32_t id) {
+  const MeshVertex& a = mesh.vertices[static_cast<size_t>(edge.vertexIds[0])];
+  const MeshVertex& b = mesh.vertices[static_cast<size_t>(edge.vertexIds[1])];
+  return {id, 0.5 * a.x + 0.5 * b.x, 0.5 * a.y + 0.5 * b.y, 0.5 * a.z + 0.5 * b.z};
+}
+
+void MarkSharpEdges(HexMesh& mesh) {
+  for (const HexElement& element : mesh.elements)
+    for (int32_t edgeId : element.edgeIds) {
+      MeshEdge& edge = mesh.edges[static_cast<size_t>(edgeId)];
+      if (edge.elementsAround.size() == 1) edge.boundaryMark = BoundaryMark::SharpEdge;
+    }
+}
+
+void MarkSharpEdgeVertices(HexMesh& mesh) {
+  for (const HexElement& element : mesh.elements)
+    for (int32_t vertexId : element.vertexIds) {
+      MeshVertex& vertex = mesh.vertices[static_cast<size_t>(vertexId)];
+      if (vertex.boundaryMark != BoundaryMark::Boundary || vertex.elementsAround.size() <= 1) continue;
+      for (int32_t edgeId : element.edgeIds) {
+        const MeshEdge& edge = mesh.edges[static_cast<size_t>(edgeId)];
+        if (edge.boundaryMark == BoundaryMark::SharpEdge &&
+            (edge.vertexIds[0] == vertexId || edge.vertexIds[1] == vertexId))
+          vertex.boundaryMark = BoundaryMark::SharpEdgeVertex;
+      }
+    }
+}
+
+}  // namespace
+
+void GenerateSplineFunctions(HexMesh& mesh) {
+  PrintProgressLine("---------1. Generation of the Hex to Quadratic-Volumetric-Spline mesh begins--------- ");
+  MarkSharpEdges(mesh);
+  MarkSharpEdgeVertices(mesh);
+
+  int32_t nextId = 0;
+  for (HexElement& element : mesh.elements) {
+    element.bodyFunctionIds.push_back(nextId);
+    mesh.controlPoints.push_back(ElementCentroid(mesh, element, nextId++));
+    for (int32_t faceId : element.faceIds) {
+      MeshFace& face = mesh.faces[static_cast<size_t>(faceId)];
+      if (face.boundaryMark != BoundaryMark::Boundary) continue;
+      face.functionIds.push_back(nextId);
+      mesh.controlPoints.push_back(FaceCentroid(mesh, face, nextId++));
+    }
+    for (int32_t vertexId : element.vertexIds) {
+      MeshVertex& vertex = mesh.vertices[static_cast<size_t>(vertexId)];
+      if (vertex.elementsAround.size() != 1) continue;
+      vertex.functionIds.push_back(nextId);
+      mesh.controlPoints.push_back({nextId++, vertex.x, vertex.y, vertex.z});
+    }
+    for (int32_t edgeId : element.edgeIds) {
+      MeshEdge& edge = mesh.edges[static_cast<size_t>(edgeId)];
+      if (edge.elementsAround.size() != 1) continue;
+      edge.functionIds.push_back(nextId);
+      mesh.controlPoints.push_back(EdgeMidpoint(mesh, edge, nextId++));
+    }
+  }
+}
