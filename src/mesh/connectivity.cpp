@@ -34,8 +34,8 @@ struct MatchResult {
 // The records equal to the candidate among those created before recordLimit.
 // Chains run from newest to oldest, so the records of the current element,
 // which it never matches, stand at their front.
-template <typename Record, typename Equals>
-MatchResult FindEqualRecords(const RecordChains& chains, const std::vector<Record>& records, int32_t smallestVertexId,
+template <typename Records, typename Record, typename Equals>
+MatchResult FindEqualRecords(const RecordChains& chains, const Records& records, int32_t smallestVertexId,
                              int32_t recordLimit, const Record& candidate, Equals equals) {
   MatchResult result;
   for (int32_t id = chains.headByVertex[static_cast<size_t>(smallestVertexId)]; id != NoId;
@@ -59,9 +59,9 @@ void CollectNeighbours(const HexMesh& mesh, int32_t elementId, std::vector<int32
 }
 
 // The first record equal to the candidate in the neighbours' slots, in slot order.
-template <typename Record, typename Equals, size_t SlotCount>
+template <typename Records, typename Record, typename Equals, size_t SlotCount>
 int32_t SearchNeighbourSlots(const HexMesh& mesh, const std::vector<int32_t>& neighbours,
-                             std::array<int32_t, SlotCount> HexElement::*slots, const std::vector<Record>& records,
+                             std::array<int32_t, SlotCount> HexElement::*slots, const Records& records,
                              const Record& candidate, Equals equals) {
   for (int32_t neighbour : neighbours) {
     for (int32_t id : mesh.elements[static_cast<size_t>(neighbour)].*slots)

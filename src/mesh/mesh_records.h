@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mesh/id_list.h"
+#include "mesh/large_array.h"
 
 // Ids are positions in the HexMesh arrays; NoId marks a slot not yet filled.
 constexpr int32_t NoId = -1;
@@ -34,8 +35,9 @@ struct HexElement {
   std::array<int32_t, 12> edgeIds{NoId, NoId, NoId, NoId, NoId, NoId,
                                    NoId, NoId, NoId, NoId, NoId, NoId};
   std::array<int32_t, 6> faceIds{NoId, NoId, NoId, NoId, NoId, NoId};
-  IdList<2> ien;           // ascending spline function ids acting on the element
-  IdList<2> bezierRowIds;  // 1-based row id per ien entry
+  // 27 entries inside the record: every element of a structured block has 27.
+  IdList<27> ien;           // ascending spline function ids acting on the element
+  IdList<27> bezierRowIds;  // 1-based row id per ien entry
   IdList<2> bodyFunctionIds;
 };
 
@@ -68,11 +70,11 @@ struct HexMesh {
   HexMesh(const HexMesh&) = delete;
   HexMesh& operator=(const HexMesh&) = delete;
 
-  std::vector<ControlPoint> controlPoints;  // indexed by spline function id
-  std::vector<MeshVertex> vertices;         // input point order
-  std::vector<HexElement> elements;         // input cell order
-  std::vector<MeshEdge> edges;              // creation order
-  std::vector<MeshFace> faces;              // creation order
+  LargeArray<ControlPoint> controlPoints;  // indexed by spline function id
+  LargeArray<MeshVertex> vertices;         // input point order
+  LargeArray<HexElement> elements;         // input cell order
+  LargeArray<MeshEdge> edges;              // creation order
+  LargeArray<MeshFace> faces;              // creation order
 };
 
 bool MeshEdgeEquals(const MeshEdge& a, const MeshEdge& b);

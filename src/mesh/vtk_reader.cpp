@@ -286,7 +286,7 @@ class VtkParser {
   std::string error_;
 };
 
-bool ReadWholeFile(const std::string& fileName, std::string& contents) {
+bool ReadWholeFile(const std::string& fileName, LargeArray<char>& contents) {
   std::FILE* file = std::fopen(fileName.c_str(), "rb");
   if (file == nullptr) return false;
   // One byte beyond the expected size, so a regular file is read in one call.
@@ -322,9 +322,9 @@ Status ReadInputVTK(HexMesh& mesh, std::string meshStem) {
   const std::string fileName = InputFileName(meshStem);
   Status status;
   {
-    std::string contents;
+    LargeArray<char> contents;
     if (!ReadWholeFile(fileName, contents)) return {"ERROR related to the input VTK file!" + fileName + "!"};
-    status = ParseVTK(contents, fileName, mesh);
+    status = ParseVTK(std::string_view(contents.data(), contents.size()), fileName, mesh);
   }
   if (status.ok()) PrintProgressLine("Reading the input is done!");
   return status;

@@ -1,25 +1,39 @@
 #include "spline/bezier_rows.h"
 
 #include <bit>
+#include <cstring>
 
 #include "mesh/progress_line.h"
 #include "spline/slot_functions.h"
 
 namespace {
 
-// Coefficients are positive or +0.0, never -0.0 or NaN, so equal rows have
-// equal bits and hashing the bits agrees with exact equality.
+// Rows are sparse: an entry contributes to the hash only when it is not zero,
+// so a row can be hashed from the entries that were set. Coefficients are
+// positive or +0.0, never -0.0 or NaN, so equal rows have equal bits: hashing
+// and comparing the bits agrees with exact equality.
+uint64_t HashEntry(size_t bezierIndex, double value) {
+  uint64_t hash = std::bit_cast<uint64_t>(value) + bezierIndex * 0x9E3779B97F4A7C15ull;
+  hash ^= hash >> 33;
+  hash *= 0xFF51AFD7ED558CCDull;
+  hash ^= hash >> 33;
+  hash *= 0xC4CEB9FE1A85EC53ull;
+  return hash ^ (hash >> 33);
+}
+
 uint64_t HashRow(const BezierRow& row) {
-  uint64_t hash = 0x243F6A8885A308D3ull;
-  for (double value : row) hash = (hash ^ std::bit_cast<uint64_t>(value)) * 0x9E3779B97F4A7C15ull;
-  return hash ^ (hash >> 29);
+  uint64_t hash = 0;
+  for (size_t b = 0; b < row.size(); ++b)
+    if (row[b] != 0.0) hash += HashEntry(b, row[b]);
+  return hash;
 }
 
 size_t FindSlot(const BezierRowTable& table, const BezierRow& row, uint64_t hash) {
   const size_t mask = table.index.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const int32_t id = table.index[slot];
-    if (id == 0 || table.distinctBezierRows[static_cast<size_t>(id - 1)] == row) return slot;
+    if (id == 0 || std::memcmp(table.distinctBezierRows[static_cast<size_t>(id - 1)].data(), row.data(), sizeof row) == 0)
+      return slot;
   }
 }
 
@@ -31,11 +45,9 @@ void GrowIndex(BezierRowTable& table) {
   }
 }
 
-}  // namespace
-
-int32_t InternBezierRow(BezierRowTable& table, const BezierRow& row) {
+int32_t InternHashedRow(BezierRowTable& table, const BezierRow& row, uint64_t hash) {
   if (2 * (table.distinctBezierRows.size() + 1) > table.index.size()) GrowIndex(table);
-  const size_t slot = FindSlot(table, row, HashRow(row));
+  const size_t slot = FindSlot(table, row, hash);
   if (table.index[slot] == 0) {
     table.distinctBezierRows.push_back(row);
     table.index[slot] = static_cast<int32_t>(table.distinctBezierRows.size());
@@ -43,22 +55,58 @@ int32_t InternBezierRow(BezierRowTable& table, const BezierRow& row) {
   return table.index[slot];
 }
 
+// The rows of one element while they are filled, with a bit per entry that
+// was set, so that hashing and clearing touch only those.
+struct ElementRows {
+  std::vector<BezierRow> rows;
+  std::vector<uint32_t> setEntries;
+
+  void Resize(uint32_t rowCount) {
+    if (rows.size() < rowCount) {
+      rows.resize(rowCount, BezierRow{});
+      setEntries.resize(rowCount, 0);
+    }
+  }
+
+  // The row's id in the table; leaves the row zeroed for the next element.
+  int32_t Intern(BezierRowTable& table, uint32_t r) {
+    BezierRow& row = rows[r];
+    uint64_t hash = 0;
+    for (uint32_t bits = setEntries[r]; bits != 0; bits &= bits - 1) {
+      const auto b = static_cast<size_t>(std::countr_zero(bits));
+      hash += HashEntry(b, row[b]);
+    }
+    const int32_t id = InternHashedRow(table, row, hash);
+    for (uint32_t bits = setEntries[r]; bits != 0; bits &= bits - 1) row[static_cast<size_t>(std::countr_zero(bits))] = 0.0;
+    setEntries[r] = 0;
+    return id;
+  }
+};
+
+}  // namespace
+
+int32_t InternBezierRow(BezierRowTable& table, const BezierRow& row) {
+  return InternHashedRow(table, row, HashRow(row));
+}
+
 void ComputeBezierCoefficients(HexMesh& mesh, BezierRowTable& table) {
   PrintProgressLine("---------3. Computing Bezier coefficients for the Hex to Quadratic-Volumetric-Spline mesh---------");
   // rowOf[function] is the function's row in the current element when
   // ien[rowOf[function]] names it; ien holds each id once.
   std::vector<uint32_t> rowOf(mesh.controlPoints.size(), 0);
-  std::vector<BezierRow> rows;
+  ElementRows scratch;
   for (HexElement& element : mesh.elements) {
     const uint32_t rowCount = element.ien.size();
-    rows.assign(rowCount, BezierRow{});
+    scratch.Resize(rowCount);
     for (uint32_t r = 0; r < rowCount; ++r) rowOf[static_cast<size_t>(element.ien[r])] = r;
     VisitSlotFunctions(mesh, element, [&](int32_t bezierIndex, int32_t functionId, double value) {
       const uint32_t r = rowOf[static_cast<size_t>(functionId)];
-      if (r < rowCount && element.ien[r] == functionId) rows[r][static_cast<size_t>(bezierIndex)] = value;
+      if (r >= rowCount || element.ien[r] != functionId) return;
+      scratch.rows[r][static_cast<size_t>(bezierIndex)] = value;
+      scratch.setEntries[r] |= uint32_t{1} << bezierIndex;
     });
     element.bezierRowIds.clear();
     element.bezierRowIds.reserve(rowCount);
-    for (const BezierRow& row : rows) element.bezierRowIds.push_back(InternBezierRow(table, row));
+    for (uint32_t r = 0; r < rowCount; ++r) element.bezierRowIds.push_back(scratch.Intern(table, r));
   }
 }
