@@ -1,8 +1,13 @@
 #include "mesh/vtk_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -78,6 +83,7 @@ struct Cursor {
   // The next token, passing over whitespace and line ends; empty at the end.
   Token Next() {
     SkipWhitespace();
+    if (position == end) return {std::string_view(), LastLine()};
     const char* start = position;
     while (position != end && !IsWhitespace(*position)) ++position;
     return {std::string_view(start, static_cast<size_t>(position - start)), line};
@@ -91,6 +97,9 @@ struct Cursor {
     while (p != end && !IsWhitespace(*p)) ++p;
     return std::string_view(start, static_cast<size_t>(p - start));
   }
+
+  // The number of the file's last line, once the cursor has reached the end.
+  int64_t LastLine() const { return line > 1 && end[-1] == '\n' ? line - 1 : line; }
 
   size_t BytesLeft() const { return static_cast<size_t>(end - position); }
 };
@@ -189,8 +198,9 @@ class VtkParser {
     auto [rest, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (rest != number.data() + number.size() || (error != std::errc() && error != std::errc::result_out_of_range))
       return Fail(token.line, "coordinate " + Quote(token.text) + " of point " + std::to_string(pointId) + " is not a number");
-    if (error == std::errc::result_out_of_range)
-      return Fail(token.line, "coordinate " + Quote(token.text) + " of point " + std::to_string(pointId) + " is out of the range of doubles");
+    // from_chars leaves the value alone when it is out of range; strtod gives
+    // the rounded result: zero or a subnormal on underflow, infinity on overflow.
+    if (error == std::errc::result_out_of_range) value = std::strtod(std::string(number).c_str(), nullptr);
     if (!std::isfinite(value))
       return Fail(token.line, "coordinate " + Quote(token.text) + " of point " + std::to_string(pointId) + " is not finite");
     return true;
@@ -247,6 +257,8 @@ class VtkParser {
           return Fail(id.line, "the file ends in " + cellName + ": expected 8 point ids, found " + std::to_string(slot));
         if (!ParseInt64(id.text, value, outOfRange))
           return Fail(id.line, "point id " + Quote(id.text) + " of " + cellName + " is not an integer");
+        if (pointCount == 0)
+          return Fail(id.line, "point id " + std::string(id.text) + " of " + cellName + " names a point, but the file has none");
         if (outOfRange || value < 0 || value >= pointCount)
           return Fail(id.line, "point id " + std::string(id.text) + " of " + cellName + " is outside 0.." +
                                    std::to_string(pointCount - 1) + " (the file has " + std::to_string(pointCount) + " points)");
@@ -287,27 +299,30 @@ class VtkParser {
 };
 
 bool ReadWholeFile(const std::string& fileName, LargeArray<char>& contents) {
-  std::FILE* file = std::fopen(fileName.c_str(), "rb");
-  if (file == nullptr) return false;
-  // One byte beyond the expected size, so a regular file is read in one call.
-  size_t expected = 0;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long size = std::ftell(file);
-    if (size > 0) expected = static_cast<size_t>(size);
-    std::rewind(file);
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    return false;
   }
-  contents.resize(expected + 1);
+  // One byte beyond the expected size, so a regular file is read in one call.
+  contents.resize(S_ISREG(status.st_mode) ? static_cast<size_t>(status.st_size) + 1 : size_t{1} << 16);
   size_t filled = 0;
+  bool failed = false;
   for (;;) {
     if (filled == contents.size()) contents.resize(2 * contents.size());
-    const size_t got = std::fread(contents.data() + filled, 1, contents.size() - filled, file);
-    if (got == 0) break;
-    filled += got;
+    const ssize_t got = ::read(fd, contents.data() + filled, contents.size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      failed = got < 0;
+      break;
+    }
+    filled += static_cast<size_t>(got);
   }
+  ::close(fd);
   contents.resize(filled);
-  const bool readFailed = std::ferror(file) != 0;
-  std::fclose(file);
-  return !readFailed;
+  return !failed;
 }
 
 }  // namespace
