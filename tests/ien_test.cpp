@@ -1,0 +1,157 @@
+#include "spline/ien.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "mesh/vtk_reader.h"
+#include "spline/spline_functions.h"
+#include "test_support.h"
+
+namespace {
+
+void BuildIENQuietly(HexMesh& mesh) {
+  ConnectQuietly(mesh);
+  testing::internal::CaptureStdout();
+  GenerateSplineFunctions(mesh);
+  ComputeIENArray(mesh);
+  testing::internal::GetCapturedStdout();
+}
+
+template <typename List>
+std::vector<int32_t> Ids(const List& list) {
+  return std::vector<int32_t>(list.begin(), list.end());
+}
+
+// Cells of a grid of unit cubes, placed by their lower corner; the grid's
+// vertices are numbered x fastest, and those of no listed cell stay unused.
+void AddGridCells(HexMesh& mesh, int nx, int ny, int nz, const std::vector<std::array<int, 3>>& corners) {
+  auto id = [&](int i, int j, int k) { return static_cast<int32_t>(i + (nx + 1) * (j + (ny + 1) * k)); };
+  std::vector<std::array<int32_t, 8>> cells;
+  for (const auto& [i, j, k] : corners)
+    cells.push_back({id(i, j, k), id(i + 1, j, k), id(i + 1, j + 1, k), id(i, j + 1, k), id(i, j, k + 1),
+                     id(i + 1, j, k + 1), id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)});
+  AddCells(mesh, (nx + 1) * (ny + 1) * (nz + 1), cells);
+}
+
+// Every ien is strictly ascending, names existing functions, and holds the
+// element's body function and the functions of its own boundary faces,
+// corner vertices and sharp edges.
+void ExpectIENWellFormed(const HexMesh& mesh) {
+  for (size_t e = 0; e < mesh.elements.size(); ++e) {
+    SCOPED_TRACE(testing::Message() << "element " << e);
+    const HexElement& element = mesh.elements[e];
+    const std::vector<int32_t> ien = Ids(element.ien);
+    ASSERT_FALSE(ien.empty());
+    EXPECT_TRUE(std::adjacent_find(ien.begin(), ien.end(), std::greater_equal<int32_t>()) == ien.end());
+    EXPECT_GE(ien.front(), 0);
+    EXPECT_LT(ien.back(), static_cast<int32_t>(mesh.controlPoints.size()));
+    std::vector<int32_t> own = Ids(element.bodyFunctionIds);
+    for (int32_t id : element.faceIds) for (int32_t f : mesh.faces[static_cast<size_t>(id)].functionIds) own.push_back(f);
+    for (int32_t id : element.vertexIds)
+      for (int32_t f : mesh.vertices[static_cast<size_t>(id)].functionIds) own.push_back(f);
+    for (int32_t id : element.edgeIds) for (int32_t f : mesh.edges[static_cast<size_t>(id)].functionIds) own.push_back(f);
+    for (int32_t f : own) EXPECT_TRUE(std::binary_search(ien.begin(), ien.end(), f)) << "own function " << f;
+  }
+}
+
+std::vector<int32_t> Range(int32_t first, int32_t last) {
+  std::vector<int32_t> ids(static_cast<size_t>(last - first + 1));
+  std::iota(ids.begin(), ids.end(), first);
+  return ids;
+}
+
+std::vector<int32_t> Sorted(std::vector<int32_t> a, const std::vector<int32_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  std::sort(a.begin(), a.end());
+  return a;
+}
+
+TEST(ComputeIENArray, EmptyMeshPrintsOnlyItsLine) {
+  HexMesh mesh;
+  ConnectQuietly(mesh);
+  testing::internal::CaptureStdout();
+  GenerateSplineFunctions(mesh);
+  testing::internal::GetCapturedStdout();
+  testing::internal::CaptureStdout();
+  ComputeIENArray(mesh);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "---------2. Computing the IEN array for the Hex to Quadratic-Volumetric-Spline mesh--------- \n");
+}
+
+TEST(ComputeIENArray, SingleHexahedronHoldsItsOwn27Functions) {
+  HexMesh mesh;
+  AddBlock(mesh, 1, 1, 1);
+  BuildIENQuietly(mesh);
+  EXPECT_EQ(Ids(mesh.elements[0].ien), Range(0, 26));
+}
+
+TEST(ComputeIENArray, TwoHexahedraSharingAFace) {
+  HexMesh mesh;
+  AddBlock(mesh, 1, 1, 2);  // element 0 below, element 1 on top, sharing face slot 5 / 0
+  BuildIENQuietly(mesh);
+  // Element 0 owns ids 0-17: body 0, faces of slots 0-4 are 1-5, vertices of
+  // slots 0-3 are 6-9, edges of slots 0-7 are 10-17. Element 1 owns 18-35:
+  // body 18, faces of slots 1-5 are 19-23, vertices of slots 4-7 are 24-27,
+  // edges of slots 4-11 are 28-35. Each list adds the other's body, its four
+  // side faces and its four edges that end on the shared face.
+  EXPECT_EQ(Ids(mesh.elements[0].ien), Sorted(Range(0, 17), {18, 19, 20, 21, 22, 28, 29, 30, 31}));
+  EXPECT_EQ(Ids(mesh.elements[1].ien), Sorted(Range(18, 35), {0, 2, 3, 4, 5, 14, 15, 16, 17}));
+  EXPECT_EQ(mesh.elements[1].ien[0], mesh.elements[0].bodyFunctionIds[0]);
+}
+
+TEST(ComputeIENArray, EveryElementOfARectangularBlockHas27) {
+  for (const std::array<int, 3>& size : {std::array<int, 3>{2, 1, 1}, {1, 3, 1}, {2, 2, 2}, {3, 3, 3}, {4, 3, 2}}) {
+    SCOPED_TRACE(testing::Message() << size[0] << "x" << size[1] << "x" << size[2]);
+    HexMesh mesh;
+    AddBlock(mesh, size[0], size[1], size[2]);
+    BuildIENQuietly(mesh);
+    for (const HexElement& element : mesh.elements) EXPECT_EQ(element.ien.size(), 27u);
+    ExpectIENWellFormed(mesh);
+  }
+}
+
+TEST(ComputeIENArray, CentreOfThreeCubedHoldsEveryBodyOfTheBlock) {
+  HexMesh mesh;
+  AddBlock(mesh, 3, 3, 3);
+  BuildIENQuietly(mesh);
+  std::vector<int32_t> bodies;
+  for (const HexElement& element : mesh.elements) bodies.push_back(element.bodyFunctionIds[0]);
+  EXPECT_EQ(Ids(mesh.elements[13].ien), bodies);
+}
+
+TEST(ComputeIENArray, LOfThreeGivesTheCornerElementThirty) {
+  HexMesh mesh;
+  AddGridCells(mesh, 2, 2, 1, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});  // corner element first
+  BuildIENQuietly(mesh);
+  std::vector<uint32_t> sizes;
+  for (const HexElement& element : mesh.elements) sizes.push_back(element.ien.size());
+  EXPECT_EQ(sizes, (std::vector<uint32_t>{30, 27, 27}));
+  ExpectIENWellFormed(mesh);
+}
+
+class IENOnRealMeshes : public testing::TestWithParam<const char*> {};
+
+TEST_P(IENOnRealMeshes, IsStrictlyAscendingAndHoldsTheElementsOwnFunctions) {
+  HexMesh mesh;
+  const std::string path = GetParam();
+  testing::internal::CaptureStdout();
+  const Status status = ParseVTK(ReadFile(path), path, mesh);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(status.ok()) << status.error;
+  ASSERT_FALSE(mesh.elements.empty());
+  BuildIENQuietly(mesh);
+  ExpectIENWellFormed(mesh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, IENOnRealMeshes,
+                         testing::Values(TEST_DATA_DIR "/block_1x1x2.vtk", EXAMPLES_DIR "/block_4x3x2.vtk",
+                                         EXAMPLES_DIR "/ellipse_plate_extruded.vtk",
+                                         TEST_DATA_DIR "/sphere_subdiv.accepted.vtkwriter.vtk"));
+
+}  // namespace
