@@ -25,6 +25,33 @@ char* FormatReal(char* out, double value) {
   return std::to_chars(out, out + MaxPieceSize, value, std::chars_format::fixed, 16).ptr;
 }
 
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The file holds tens of millions of ids; two digits per division and a copy
+// of fixed length are about twice as fast as the general conversion.
+char* FormatUnsigned(char* out, uint64_t value) {
+  constexpr size_t MaxDigits = 20;
+  char digits[2 * MaxDigits];
+  char* start = digits + sizeof digits;
+  while (value >= 100) {
+    start -= 2;
+    std::memcpy(start, &DigitPairs[2 * (value % 100)], 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    start -= 2;
+    std::memcpy(start, &DigitPairs[2 * value], 2);
+  } else {
+    *--start = static_cast<char>('0' + value);
+  }
+  const auto length = static_cast<size_t>(digits + sizeof digits - start);
+  std::memcpy(out, start, MaxDigits);
+  return out + length;
+}
+
 // Text output in large blocks to a file descriptor. The file format wants CR LF
 // after every line on every platform, so line ends are written explicitly.
 class BlockWriter {
@@ -36,9 +63,9 @@ class BlockWriter {
     char* out = Room();
     used_ += static_cast<size_t>(std::copy(text.begin(), text.end(), out) - out);
   }
-  void Integer(int64_t value) {
+  void Integer(uint64_t value) {
     char* out = Room();
-    used_ += static_cast<size_t>(std::to_chars(out, out + MaxPieceSize, value).ptr - out);
+    used_ += static_cast<size_t>(FormatUnsigned(out, value) - out);
   }
   void Real(double value) {
     char* out = Room();
@@ -91,11 +118,11 @@ void WriteBEXT(BlockWriter& out, const HexMesh& mesh, const IenSizeCounts& ienSi
   const auto& distinctRows = rows.distinctBezierRows;
   out.Text("B E X T 2.1");
   out.EndLine();
-  out.Integer(static_cast<int64_t>(mesh.controlPoints.size()));
+  out.Integer(mesh.controlPoints.size());
   out.Text(", ");
-  out.Integer(static_cast<int64_t>(mesh.elements.size()));
+  out.Integer(mesh.elements.size());
   out.Text(", ");
-  out.Integer(static_cast<int64_t>(distinctRows.size()));
+  out.Integer(distinctRows.size());
   out.Text(", 0");
   out.EndLine();
   for (const ControlPoint& point : mesh.controlPoints) {
@@ -106,28 +133,28 @@ void WriteBEXT(BlockWriter& out, const HexMesh& mesh, const IenSizeCounts& ienSi
     out.Real(1.0);
     out.EndLine();
   }
-  out.Integer(static_cast<int64_t>(ienSizeCounts.size()));
+  out.Integer(ienSizeCounts.size());
   out.EndLine();
   for (const auto& [size, count] : ienSizeCounts) {
     out.Text("1, ");
-    out.Integer(static_cast<int64_t>(count));
+    out.Integer(count);
     out.Text(", ");
-    out.Integer(static_cast<int64_t>(size));
+    out.Integer(size);
     out.Text(", ");
-    out.Integer(static_cast<int64_t>(size));
+    out.Integer(size);
     out.Text(", 2, 2, 2");
     out.EndLine();
   }
   for (const auto& [size, count] : ienSizeCounts) {
     for (const HexElement& element : mesh.elements) {
       if (element.ien.size() != size) continue;
-      WriteListLines(out, element.ien, 10, [](int32_t id) { return int64_t{id} + 1; });
-      WriteListLines(out, element.bezierRowIds, 10, [](int32_t id) { return int64_t{id}; });
+      WriteListLines(out, element.ien, 10, [](int32_t id) { return static_cast<uint64_t>(id) + 1; });
+      WriteListLines(out, element.bezierRowIds, 10, [](int32_t id) { return static_cast<uint64_t>(id); });
     }
   }
   out.Text("1, 0");
   out.EndLine();
-  out.Integer(static_cast<int64_t>(distinctRows.size()));
+  out.Integer(distinctRows.size());
   out.Text(", 27");
   out.EndLine();
   for (const BezierRow& row : distinctRows) {
