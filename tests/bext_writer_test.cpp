@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -13,27 +11,9 @@
 #include "spline/bext_writer.h"
 #include "spline/bezier_rows.h"
 #include "spline/build_spline.h"
-#include "spline/ien.h"
-#include "spline/spline_functions.h"
 #include "test_support.h"
 
 namespace {
-
-// A fresh directory, removed with all it holds when the test ends.
-class ScratchDirectory {
- public:
-  ScratchDirectory() : path_(MakeTemporaryDirectory()) {}
-  ScratchDirectory(ScratchDirectory&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
-  ScratchDirectory& operator=(ScratchDirectory&&) = delete;
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 const std::vector<std::string> SplineStageLines = {
     "---------1. Generation of the Hex to Quadratic-Volumetric-Spline mesh begins--------- ",
@@ -65,18 +45,19 @@ std::vector<std::string> SplitLines(const std::string& text, const std::string& 
   return lines;
 }
 
-std::vector<std::string> DirectoryEntries(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Runs the whole spline build on a connected mesh, returning its console lines.
 std::vector<std::string> BuildAndWrite(HexMesh& mesh, const std::string& vtkFileName, Status& written) {
   testing::internal::CaptureStdout();
   written = BuildSplineAndWriteBEXT(mesh, vtkFileName);
   return SplitLines(testing::internal::GetCapturedStdout(), "\n");
+}
+
+Status WriteQuietly(const HexMesh& mesh, const std::string& vtkFileName, const IenSizeCounts& sizes,
+                    const BezierRowTable& rows) {
+  testing::internal::CaptureStdout();
+  const Status written = WriteBEXTFile(mesh, vtkFileName, sizes, rows);
+  testing::internal::GetCapturedStdout();
+  return written;
 }
 
 TEST(BextWriter, EmptyMeshFromAValidFileIsFiveLinesOf41Bytes) {
@@ -333,14 +314,9 @@ TEST(BextWriter, ElementBlocksFollowAscendingIenSizeThenElementId) {
   HexMesh mesh;
   AddBlock(mesh, 2, 2, 1);
   mesh.elements.pop_back();
-  ConnectQuietly(mesh);
-  testing::internal::CaptureStdout();
-  GenerateSplineFunctions(mesh);
-  ComputeIENArray(mesh);
-  const IenSizeCounts sizes = CountIenSizes(mesh);
   BezierRowTable rows;
-  ComputeBezierCoefficients(mesh, rows);
-  testing::internal::GetCapturedStdout();
+  BuildRowsQuietly(mesh, rows);
+  const IenSizeCounts sizes = CountIenSizes(mesh);
   ASSERT_EQ(mesh.elements[0].ien.size(), 30u);
   ASSERT_EQ(mesh.elements[1].ien.size(), 27u);
   ASSERT_EQ(mesh.elements[2].ien.size(), 27u);
@@ -348,9 +324,7 @@ TEST(BextWriter, ElementBlocksFollowAscendingIenSizeThenElementId) {
 
   const ScratchDirectory scratch;
   const std::string& directory = scratch.path();
-  testing::internal::CaptureStdout();
-  const Status written = WriteBEXTFile(mesh, directory + "/l.vtk", sizes, rows);
-  testing::internal::GetCapturedStdout();
+  const Status written = WriteQuietly(mesh, directory + "/l.vtk", sizes, rows);
   ASSERT_TRUE(written.ok()) << written.error;
 
   const std::vector<std::string> lines = SplitLines(ReadFile(directory + "/l.vtk_to_BEXT.k"), "\r\n");
@@ -392,9 +366,7 @@ TEST(BextWriter, ListsBreakAfterTheTenthValueOnly) {
 
   const ScratchDirectory scratch;
   const std::string& directory = scratch.path();
-  testing::internal::CaptureStdout();
-  const Status written = WriteBEXTFile(mesh, directory + "/lists.vtk", CountIenSizes(mesh), rows);
-  testing::internal::GetCapturedStdout();
+  const Status written = WriteQuietly(mesh, directory + "/lists.vtk", CountIenSizes(mesh), rows);
   ASSERT_TRUE(written.ok()) << written.error;
   EXPECT_EQ(ReadFile(directory + "/lists.vtk_to_BEXT.k"), WithCrLf(R"(B E X T 2.1
 1, 2, 1, 0
@@ -455,9 +427,7 @@ TEST(BextWriter, AnEarlierResultIsReplacedWhole) {
   const std::string& directory = scratch.path();
   WriteFile(directory + "/m.vtk_to_BEXT.k", std::string(1000, 'x'));
   HexMesh mesh;
-  testing::internal::CaptureStdout();
-  const Status written = WriteBEXTFile(mesh, directory + "/m.vtk", {}, {});
-  testing::internal::GetCapturedStdout();
+  const Status written = WriteQuietly(mesh, directory + "/m.vtk", {}, {});
   EXPECT_TRUE(written.ok()) << written.error;
   EXPECT_EQ(ReadFile(directory + "/m.vtk_to_BEXT.k"), "B E X T 2.1\r\n0, 0, 0, 0\r\n0\r\n1, 0\r\n0, 27\r\n");
   EXPECT_EQ(DirectoryEntries(directory), std::vector<std::string>{"m.vtk_to_BEXT.k"});

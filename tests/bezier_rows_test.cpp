@@ -12,37 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "mesh/vtk_reader.h"
-#include "spline/ien.h"
-#include "spline/spline_functions.h"
 #include "test_support.h"
 
 namespace {
-
-void BuildRowsQuietly(HexMesh& mesh, BezierRowTable& table) {
-  ConnectQuietly(mesh);
-  testing::internal::CaptureStdout();
-  GenerateSplineFunctions(mesh);
-  ComputeIENArray(mesh);
-  ComputeBezierCoefficients(mesh, table);
-  testing::internal::GetCapturedStdout();
-}
-
-template <typename List>
-std::vector<int32_t> Ids(const List& list) {
-  return std::vector<int32_t>(list.begin(), list.end());
-}
-
-// Cells of a grid of unit cubes, placed by their lower corner; the grid's
-// vertices are numbered x fastest, and those of no listed cell stay unused.
-void AddGridCells(HexMesh& mesh, int nx, int ny, int nz, const std::vector<std::array<int, 3>>& corners) {
-  auto id = [&](int i, int j, int k) { return static_cast<int32_t>(i + (nx + 1) * (j + (ny + 1) * k)); };
-  std::vector<std::array<int32_t, 8>> cells;
-  for (const auto& [i, j, k] : corners)
-    cells.push_back({id(i, j, k), id(i + 1, j, k), id(i + 1, j + 1, k), id(i, j + 1, k), id(i, j, k + 1),
-                     id(i + 1, j, k + 1), id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)});
-  AddCells(mesh, (nx + 1) * (ny + 1) * (nz + 1), cells);
-}
 
 BezierRow Row(std::initializer_list<std::pair<int, double>> entries) {
   BezierRow row{};
@@ -72,19 +44,9 @@ constexpr int EdgePoint[12] = {1, 5, 7, 3, 9, 11, 17, 15, 19, 23, 25, 21};
 constexpr int FacePoint[6] = {4, 10, 14, 16, 12, 22};
 constexpr int BodyPoint = 13;
 
-std::vector<int32_t> Range(int32_t first, int32_t last) {
-  std::vector<int32_t> ids;
-  for (int32_t id = first; id <= last; ++id) ids.push_back(id);
-  return ids;
-}
-
 TEST(ComputeBezierCoefficients, EmptyMeshPrintsOnlyItsLine) {
   HexMesh mesh;
-  ConnectQuietly(mesh);
-  testing::internal::CaptureStdout();
-  GenerateSplineFunctions(mesh);
-  ComputeIENArray(mesh);
-  testing::internal::GetCapturedStdout();
+  BuildIENQuietly(mesh);
   BezierRowTable table;
   testing::internal::CaptureStdout();
   ComputeBezierCoefficients(mesh, table);
@@ -331,12 +293,7 @@ class BezierRowsOnRealMeshes : public testing::TestWithParam<const char*> {};
 
 TEST_P(BezierRowsOnRealMeshes, FormAPartitionOfUnityNumberedByFirstAppearance) {
   HexMesh mesh;
-  const std::string path = GetParam();
-  testing::internal::CaptureStdout();
-  const Status status = ParseVTK(ReadFile(path), path, mesh);
-  testing::internal::GetCapturedStdout();
-  ASSERT_TRUE(status.ok()) << status.error;
-  ASSERT_FALSE(mesh.elements.empty());
+  ASSERT_NO_FATAL_FAILURE(ReadMesh(GetParam(), mesh));
   BezierRowTable table;
   BuildRowsQuietly(mesh, table);
 

@@ -16,22 +16,6 @@ extern char** environ;
 
 namespace {
 
-// A fresh directory, removed with all it holds when the test ends.
-class ScratchDirectory {
- public:
-  ScratchDirectory() : path_(MakeTemporaryDirectory()) {}
-  ScratchDirectory(ScratchDirectory&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
-  ScratchDirectory& operator=(ScratchDirectory&&) = delete;
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 const std::string ProgressLines =
     "Reading the input is done!\n"
     "Inside of the function ----> InitialConnect\n"
@@ -54,13 +38,6 @@ std::string HelpText(const std::string& programName) {
          "  -h, --help       Print help\n"
          "  -i, --input arg  Input mesh file (.vtk format)\n"
          "\n";
-}
-
-std::vector<std::string> DirectoryEntries(const std::string& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A directory holding the mesh under the given name.

@@ -10,7 +10,6 @@
 
 #include "mesh/connectivity.h"
 #include "mesh/mesh_records.h"
-#include "mesh/vtk_reader.h"
 #include "test_support.h"
 
 namespace {
@@ -21,11 +20,6 @@ const char* const ProgressLines =
     "Inside of the function ----> InitialConnect\n"
     "Inside of the function ----> BuildInitialEdges\n"
     "Done with the function ----> BuildInitialEdges\n";
-
-template <int N>
-std::vector<int32_t> Ids(const IdList<N>& list) {
-  return {list.begin(), list.end()};
-}
 
 std::string Show(const std::vector<int32_t>& ids) {
   std::ostringstream text;
@@ -403,6 +397,19 @@ TEST(Connectivity, StaleRecordsAreDiscardedBeforeBuilding) {
 
 // ----------------------------------------- agreement with the plain search
 
+// The id of the first record in the neighbours' slots that equals the
+// candidate; the candidate becomes a new record when none does.
+template <typename Record, size_t SlotCount>
+int32_t FindOrAdd(const HexMesh& mesh, const std::vector<int32_t>& neighbours,
+                  std::array<int32_t, SlotCount> HexElement::*slots, LargeArray<Record>& records,
+                  const Record& candidate, bool (*equals)(const Record&, const Record&)) {
+  for (int32_t n : neighbours)
+    for (int32_t id : mesh.elements[static_cast<size_t>(n)].*slots)
+      if (equals(candidate, records[static_cast<size_t>(id)])) return id;
+  records.push_back(candidate);
+  return static_cast<int32_t>(records.size()) - 1;
+}
+
 // The neighbour search written out step by step, with no shortcut: each slot
 // looks through the slots of the smaller elements that share a vertex.
 void ReferenceConnect(HexMesh& mesh) {
@@ -424,17 +431,8 @@ void ReferenceConnect(HexMesh& mesh) {
     for (int k = 0; k < 12; ++k) {
       MeshEdge candidate;
       candidate.vertexIds = {element.vertexIds[HexEdgeTable[k][0]], element.vertexIds[HexEdgeTable[k][1]]};
-      int32_t found = NoId;
-      for (size_t n = 0; n < neighbours.size() && found == NoId; ++n)
-        for (int s = 0; s < 12 && found == NoId; ++s) {
-          const int32_t id = mesh.elements[static_cast<size_t>(neighbours[n])].edgeIds[static_cast<size_t>(s)];
-          if (MeshEdgeEquals(candidate, mesh.edges[static_cast<size_t>(id)])) found = id;
-        }
-      if (found == NoId) {
-        mesh.edges.push_back(candidate);
-        found = static_cast<int32_t>(mesh.edges.size()) - 1;
-      }
-      element.edgeIds[static_cast<size_t>(k)] = found;
+      element.edgeIds[static_cast<size_t>(k)] =
+          FindOrAdd(mesh, neighbours, &HexElement::edgeIds, mesh.edges, candidate, MeshEdgeEquals);
     }
     for (int f = 0; f < 6; ++f) {
       MeshFace candidate;
@@ -442,17 +440,8 @@ void ReferenceConnect(HexMesh& mesh) {
         candidate.vertexIds[static_cast<size_t>(i)] = element.vertexIds[HexFaceVertexTable[f][i]];
         candidate.edgeIds[static_cast<size_t>(i)] = element.edgeIds[HexFaceEdgeTable[f][i]];
       }
-      int32_t found = NoId;
-      for (size_t n = 0; n < neighbours.size() && found == NoId; ++n)
-        for (int s = 0; s < 6 && found == NoId; ++s) {
-          const int32_t id = mesh.elements[static_cast<size_t>(neighbours[n])].faceIds[static_cast<size_t>(s)];
-          if (MeshFaceEquals(candidate, mesh.faces[static_cast<size_t>(id)])) found = id;
-        }
-      if (found == NoId) {
-        mesh.faces.push_back(candidate);
-        found = static_cast<int32_t>(mesh.faces.size()) - 1;
-      }
-      element.faceIds[static_cast<size_t>(f)] = found;
+      element.faceIds[static_cast<size_t>(f)] =
+          FindOrAdd(mesh, neighbours, &HexElement::faceIds, mesh.faces, candidate, MeshFaceEquals);
     }
   }
 
@@ -543,12 +532,6 @@ std::string ShowCells(const HexMesh& mesh) {
   text << mesh.vertices.size() << " vertices;";
   for (const HexElement& element : mesh.elements) text << " " << Show(element.vertexIds);
   return text.str();
-}
-
-void ReadMesh(const std::string& path, HexMesh& mesh) {
-  const Status status = ParseVTK(ReadFile(path), path, mesh);
-  ASSERT_TRUE(status.ok()) << status.error;
-  ASSERT_FALSE(mesh.elements.empty()) << path;
 }
 
 TEST(ConnectivityAgreement, RealMeshes) {

@@ -5,39 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <numeric>
 #include <string>
 #include <vector>
 
-#include "mesh/vtk_reader.h"
-#include "spline/spline_functions.h"
 #include "test_support.h"
 
 namespace {
-
-void BuildIENQuietly(HexMesh& mesh) {
-  ConnectQuietly(mesh);
-  testing::internal::CaptureStdout();
-  GenerateSplineFunctions(mesh);
-  ComputeIENArray(mesh);
-  testing::internal::GetCapturedStdout();
-}
-
-template <typename List>
-std::vector<int32_t> Ids(const List& list) {
-  return std::vector<int32_t>(list.begin(), list.end());
-}
-
-// Cells of a grid of unit cubes, placed by their lower corner; the grid's
-// vertices are numbered x fastest, and those of no listed cell stay unused.
-void AddGridCells(HexMesh& mesh, int nx, int ny, int nz, const std::vector<std::array<int, 3>>& corners) {
-  auto id = [&](int i, int j, int k) { return static_cast<int32_t>(i + (nx + 1) * (j + (ny + 1) * k)); };
-  std::vector<std::array<int32_t, 8>> cells;
-  for (const auto& [i, j, k] : corners)
-    cells.push_back({id(i, j, k), id(i + 1, j, k), id(i + 1, j + 1, k), id(i, j + 1, k), id(i, j, k + 1),
-                     id(i + 1, j, k + 1), id(i + 1, j + 1, k + 1), id(i, j + 1, k + 1)});
-  AddCells(mesh, (nx + 1) * (ny + 1) * (nz + 1), cells);
-}
 
 // Every ien is strictly ascending, names existing functions, and holds the
 // element's body function and the functions of its own boundary faces,
@@ -60,12 +33,6 @@ void ExpectIENWellFormed(const HexMesh& mesh) {
   }
 }
 
-std::vector<int32_t> Range(int32_t first, int32_t last) {
-  std::vector<int32_t> ids(static_cast<size_t>(last - first + 1));
-  std::iota(ids.begin(), ids.end(), first);
-  return ids;
-}
-
 std::vector<int32_t> Sorted(std::vector<int32_t> a, const std::vector<int32_t>& b) {
   a.insert(a.end(), b.begin(), b.end());
   std::sort(a.begin(), a.end());
@@ -74,10 +41,7 @@ std::vector<int32_t> Sorted(std::vector<int32_t> a, const std::vector<int32_t>& 
 
 TEST(ComputeIENArray, EmptyMeshPrintsOnlyItsLine) {
   HexMesh mesh;
-  ConnectQuietly(mesh);
-  testing::internal::CaptureStdout();
-  GenerateSplineFunctions(mesh);
-  testing::internal::GetCapturedStdout();
+  GenerateQuietly(mesh);
   testing::internal::CaptureStdout();
   ComputeIENArray(mesh);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -139,12 +103,7 @@ class IENOnRealMeshes : public testing::TestWithParam<const char*> {};
 
 TEST_P(IENOnRealMeshes, IsStrictlyAscendingAndHoldsTheElementsOwnFunctions) {
   HexMesh mesh;
-  const std::string path = GetParam();
-  testing::internal::CaptureStdout();
-  const Status status = ParseVTK(ReadFile(path), path, mesh);
-  testing::internal::GetCapturedStdout();
-  ASSERT_TRUE(status.ok()) << status.error;
-  ASSERT_FALSE(mesh.elements.empty());
+  ASSERT_NO_FATAL_FAILURE(ReadMesh(GetParam(), mesh));
   BuildIENQuietly(mesh);
   ExpectIENWellFormed(mesh);
 }

@@ -8,13 +8,9 @@
 
 #include "mesh/id_list.h"
 #include "mesh/mesh_records.h"
+#include "test_support.h"
 
 namespace {
-
-template <int N>
-std::vector<int32_t> Ids(const IdList<N>& list) {
-  return {list.begin(), list.end()};
-}
 
 // Distinct values per list, so a copy that reads the wrong buffer shows.
 template <int N>
@@ -142,7 +138,9 @@ TYPED_TEST(IdListTest, MoveAssignmentBetweenInlineAndHeapLists) {
       for (int i = 0; i < 2 * N + 1; ++i) source.push_back(-1);
       target.push_back(-2);
       EXPECT_EQ(target[sourceLength], -2);
-      if (sourceLength > 0) EXPECT_EQ(target[0], 100);
+      if (sourceLength > 0) {
+        EXPECT_EQ(target[0], 100);
+      }
     }
   }
 }
@@ -344,11 +342,15 @@ MeshFace FaceOf(std::array<int32_t, 4> ids) {
   return face;
 }
 
-struct EdgeRow {
-  std::array<int32_t, 2> a;
-  std::array<int32_t, 2> b;
+// Two records' vertex ids and whether the records count as equal.
+template <size_t N>
+struct EqualityRow {
+  std::array<int32_t, N> a;
+  std::array<int32_t, N> b;
   bool equal;
 };
+using EdgeRow = EqualityRow<2>;
+using FaceRow = EqualityRow<4>;
 
 TEST(MeshEdgeEquals, Rows) {
   const EdgeRow rows[] = {
@@ -375,12 +377,6 @@ TEST(MeshEdgeEquals, LooksOnlyAtVertexIds) {
   b.functionIds.push_back(0);
   EXPECT_TRUE(MeshEdgeEquals(a, b));
 }
-
-struct FaceRow {
-  std::array<int32_t, 4> a;
-  std::array<int32_t, 4> b;
-  bool equal;
-};
 
 TEST(MeshFaceEquals, RowsAndVertexOrderKept) {
   const FaceRow rows[] = {

@@ -13,18 +13,6 @@
 
 namespace {
 
-void GenerateQuietly(HexMesh& mesh) {
-  ConnectQuietly(mesh);
-  testing::internal::CaptureStdout();
-  GenerateSplineFunctions(mesh);
-  testing::internal::GetCapturedStdout();
-}
-
-template <typename List>
-std::vector<int32_t> Ids(const List& list) {
-  return std::vector<int32_t>(list.begin(), list.end());
-}
-
 // The functions held by the records in an element's slots, in the order
 // body, faces, vertices, edges. A shared record never holds one, so these are
 // exactly the functions the element created.

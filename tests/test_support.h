@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "mesh/mesh_records.h"
+#include "spline/bezier_rows.h"
 
 // A mesh of the given cells over vertexCount vertices at the origin, read as
 // the reader would leave it (no connectivity yet).
@@ -17,8 +19,46 @@ void ConnectQuietly(HexMesh& mesh);
 // x fastest, elements likewise; read but not connected.
 void AddBlock(HexMesh& mesh, int nx, int ny, int nz);
 
+// Cells of a grid of unit cubes, placed by their lower corner; the grid's
+// vertices are numbered x fastest, and those of no listed cell stay unused.
+void AddGridCells(HexMesh& mesh, int nx, int ny, int nz, const std::vector<std::array<int, 3>>& corners);
+
+// The mesh connected and taken through the spline stages, each helper one
+// stage further, with the progress lines kept off the test output.
+void GenerateQuietly(HexMesh& mesh);                           // spline functions
+void BuildIENQuietly(HexMesh& mesh);                           // and the IEN arrays
+void BuildRowsQuietly(HexMesh& mesh, BezierRowTable& table);  // and the Bezier rows
+
+// An id list as a vector, which gtest compares and prints.
+template <typename List>
+std::vector<int32_t> Ids(const List& list) {
+  return std::vector<int32_t>(list.begin(), list.end());
+}
+
+// first, first + 1, ..., last.
+std::vector<int32_t> Range(int32_t first, int32_t last);
+
+// Reads a mesh file that must parse and hold at least one element.
+void ReadMesh(const std::string& path, HexMesh& mesh);
+
 // A fresh empty directory under the system's temporary directory.
 std::string MakeTemporaryDirectory();
+
+// A fresh directory, removed with all it holds when the test ends.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ScratchDirectory(ScratchDirectory&& other) noexcept;
+  ScratchDirectory& operator=(ScratchDirectory&&) = delete;
+  ~ScratchDirectory();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The names in the directory, sorted.
+std::vector<std::string> DirectoryEntries(const std::string& directory);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);

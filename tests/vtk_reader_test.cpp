@@ -339,7 +339,8 @@ ReadResult ReadCapturingStdout(HexMesh& mesh, const std::string& stem) {
 }
 
 TEST(ReadInputVTK, MissingFileGivesTheOpenErrorAndLeavesMeshEmpty) {
-  const std::string stem = MakeTemporaryDirectory() + "/meshes\\part";
+  const ScratchDirectory scratch;
+  const std::string stem = scratch.path() + "/meshes\\part";
   HexMesh mesh;
   const ReadResult read = ReadCapturingStdout(mesh, stem);
   EXPECT_EQ(read.status.error, "ERROR related to the input VTK file!" + stem + ".vtk!");
@@ -350,7 +351,8 @@ TEST(ReadInputVTK, MissingFileGivesTheOpenErrorAndLeavesMeshEmpty) {
 
 // It opens, but cannot be read.
 TEST(ReadInputVTK, DirectoryGivesTheOpenError) {
-  const std::string stem = MakeTemporaryDirectory() + "/folder";
+  const ScratchDirectory scratch;
+  const std::string stem = scratch.path() + "/folder";
   ASSERT_EQ(::mkdir((stem + ".vtk").c_str(), 0755), 0);
   HexMesh mesh;
   const ReadResult read = ReadCapturingStdout(mesh, stem);
@@ -359,7 +361,8 @@ TEST(ReadInputVTK, DirectoryGivesTheOpenError) {
 }
 
 TEST(ReadInputVTK, ReadsTheStemDotVtkAndSaysSo) {
-  const std::string stem = MakeTemporaryDirectory() + "/cube";
+  const ScratchDirectory scratch;
+  const std::string stem = scratch.path() + "/cube";
   WriteFile(stem + ".vtk", kHead + kTextFiller + kCells);
   HexMesh mesh;
   const ReadResult read = ReadCapturingStdout(mesh, stem);
@@ -369,7 +372,8 @@ TEST(ReadInputVTK, ReadsTheStemDotVtkAndSaysSo) {
 }
 
 TEST(ReadInputVTK, BadContentNamesTheFileAndIsNotReportedDone) {
-  const std::string stem = MakeTemporaryDirectory() + "/voxel";
+  const ScratchDirectory scratch;
+  const std::string stem = scratch.path() + "/voxel";
   WriteFile(stem + ".vtk", Replace(kStandard, "CELL_TYPES 1\n12", "CELL_TYPES 1\n11"));
   HexMesh mesh;
   const ReadResult read = ReadCapturingStdout(mesh, stem);
