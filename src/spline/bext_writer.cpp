@@ -6,51 +6,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "mesh/progress_line.h"
+#include "spline/number_format.h"
 
 namespace {
 
 constexpr size_t BlockSize = 1 << 20;
-// Room for the longest piece appended at once: a real of up to 309 integer
-// digits, its sign, point and 16 decimals.
-constexpr size_t MaxPieceSize = 512;
-
-char* FormatReal(char* out, double value) {
-  return std::to_chars(out, out + MaxPieceSize, value, std::chars_format::fixed, 16).ptr;
-}
-
-constexpr char DigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// The file holds tens of millions of ids; two digits per division and a copy
-// of fixed length are about twice as fast as the general conversion.
-char* FormatUnsigned(char* out, uint64_t value) {
-  constexpr size_t MaxDigits = 20;
-  char digits[2 * MaxDigits];
-  char* start = digits + sizeof digits;
-  while (value >= 100) {
-    start -= 2;
-    std::memcpy(start, &DigitPairs[2 * (value % 100)], 2);
-    value /= 100;
-  }
-  if (value >= 10) {
-    start -= 2;
-    std::memcpy(start, &DigitPairs[2 * value], 2);
-  } else {
-    *--start = static_cast<char>('0' + value);
-  }
-  const auto length = static_cast<size_t>(digits + sizeof digits - start);
-  std::memcpy(out, start, MaxDigits);
-  return out + length;
-}
 
 // Text output in large blocks to a file descriptor. The file format wants CR LF
 // after every line on every platform, so line ends are written explicitly.
@@ -69,7 +35,7 @@ class BlockWriter {
   }
   void Real(double value) {
     char* out = Room();
-    used_ += static_cast<size_t>(FormatReal(out, value) - out);
+    used_ += static_cast<size_t>(FormatFixed16(out, value) - out);
   }
   void EndLine() { Text("\r\n"); }
 
@@ -89,7 +55,7 @@ class BlockWriter {
 
  private:
   char* Room() {
-    if (used_ + MaxPieceSize > buffer_.size()) Flush();
+    if (used_ + MaxNumberSize > buffer_.size()) Flush();
     return buffer_.data() + used_;
   }
 
@@ -182,11 +148,6 @@ IenSizeCounts CountIenSizes(const HexMesh& mesh) {
   IenSizeCounts counts;
   for (const HexElement& element : mesh.elements) ++counts[element.ien.size()];
   return counts;
-}
-
-void AppendReal(std::string& text, double value) {
-  char digits[MaxPieceSize];
-  text.append(digits, FormatReal(digits, value));
 }
 
 Status WriteBEXTFile(const HexMesh& mesh, const std::string& vtkFileName, const IenSizeCounts& ienSizeCounts,

@@ -7,15 +7,12 @@
 #include "mesh/mesh_records.h"
 #include "mesh/status.h"
 #include "spline/bezier_rows.h"
+#include "spline/number_format.h"
 
 // Number of elements per IEN length, by ascending length.
 using IenSizeCounts = std::map<uint64_t, uint64_t>;
 
 IenSizeCounts CountIenSizes(const HexMesh& mesh);
-
-// Appends the value in fixed notation with exactly 16 digits after the point:
-// the digits of the exact binary value, ties to even.
-void AppendReal(std::string& text, double value);
 
 // Writes the "B E X T 2.1" file vtkFileName + "_to_BEXT.k". The file appears only when it is
 // complete: it is written under a temporary name beside it and renamed, so a
