@@ -36,8 +36,12 @@ uint64_t ScaledFraction(double fraction) {
 
 char* FormatUnsigned(char* out, uint64_t value) {
   constexpr size_t MaxDigits = 20;
-  char digits[2 * MaxDigits];
-  char* start = digits + sizeof digits;
+  // The digits end MaxDigits before the buffer's end, so that a copy of fixed
+  // length from their start stays inside it; a fixed-length copy is cheaper
+  // than one of the exact length.
+  char digits[3 * MaxDigits];
+  char* const end = digits + 2 * MaxDigits;
+  char* start = end;
   while (value >= 100) {
     start -= 2;
     std::memcpy(start, &DigitPairs[2 * (value % 100)], 2);
@@ -49,10 +53,8 @@ char* FormatUnsigned(char* out, uint64_t value) {
   } else {
     *--start = static_cast<char>('0' + value);
   }
-  // A copy of fixed length is cheaper than one of the exact length.
-  const auto length = static_cast<size_t>(digits + sizeof digits - start);
   std::memcpy(out, start, MaxDigits);
-  return out + length;
+  return out + (end - start);
 }
 
 // The result file holds millions of reals; for the magnitudes of mesh
