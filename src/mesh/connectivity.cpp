@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "mesh/prefetch.h"
 #include "mesh/progress_line.h"
 
 namespace {
@@ -13,39 +14,53 @@ namespace {
 // that repeats a vertex id can make two records equal, so the search is needed
 // only where two equal records exist. Everywhere else the one equal record is
 // found through chains of the records created so far, each chain holding the
-// records whose smallest vertex id is the same.
+// records whose smallest vertex id is the same. A link carries the rest of its
+// record's sorted vertex ids, so following a chain reads no record.
+template <typename Key>
 struct RecordChains {
+  struct Link {
+    int32_t next;  // older record of the same chain
+    Key key;
+  };
   std::vector<int32_t> headByVertex;  // newest record per smallest vertex id
-  std::vector<int32_t> next;          // older record of the same chain, by record id
+  std::vector<Link> links;            // by record id
 
   explicit RecordChains(size_t vertexCount) : headByVertex(vertexCount, NoId) {}
 
-  void Add(int32_t recordId, int32_t smallestVertexId) {
-    next.push_back(headByVertex[static_cast<size_t>(smallestVertexId)]);
-    headByVertex[static_cast<size_t>(smallestVertexId)] = recordId;
+  void Add(int32_t recordId, int32_t smallestVertexId, const Key& key) {
+    int32_t& head = headByVertex[static_cast<size_t>(smallestVertexId)];
+    links.push_back({head, key});
+    head = recordId;
+  }
+
+  struct Match {
+    int32_t oldest = NoId;
+    int count = 0;
+  };
+
+  // The records equal to the key among those created before recordLimit: how
+  // many, and the oldest. Chains run from newest to oldest, so the records of
+  // the current element, which it never matches, stand at their front.
+  Match Find(int32_t smallestVertexId, const Key& key, int32_t recordLimit) const {
+    Match match;
+    for (int32_t id = headByVertex[static_cast<size_t>(smallestVertexId)]; id != NoId;
+         id = links[static_cast<size_t>(id)].next) {
+      if (id >= recordLimit || !(links[static_cast<size_t>(id)].key == key)) continue;
+      match.oldest = id;
+      ++match.count;
+    }
+    return match;
+  }
+
+  void PrefetchHead(int32_t smallestVertexId) const { PrefetchLine(&headByVertex[static_cast<size_t>(smallestVertexId)]); }
+  void PrefetchFirstLink(int32_t smallestVertexId) const {
+    const int32_t head = headByVertex[static_cast<size_t>(smallestVertexId)];
+    if (head != NoId) PrefetchLine(&links[static_cast<size_t>(head)]);
   }
 };
 
-struct MatchResult {
-  int32_t first = NoId;
-  int count = 0;
-};
-
-// The records equal to the candidate among those created before recordLimit.
-// Chains run from newest to oldest, so the records of the current element,
-// which it never matches, stand at their front.
-template <typename Records, typename Record, typename Equals>
-MatchResult FindEqualRecords(const RecordChains& chains, const Records& records, int32_t smallestVertexId,
-                             int32_t recordLimit, const Record& candidate, Equals equals) {
-  MatchResult result;
-  for (int32_t id = chains.headByVertex[static_cast<size_t>(smallestVertexId)]; id != NoId;
-       id = chains.next[static_cast<size_t>(id)]) {
-    if (id >= recordLimit || !equals(records[static_cast<size_t>(id)], candidate)) continue;
-    result.first = id;
-    ++result.count;
-  }
-  return result;
-}
+using EdgeKey = int32_t;                 // the larger vertex id
+using FaceKey = std::array<int32_t, 3>;  // the three larger vertex ids, ascending
 
 // Smaller elements that share a vertex with the element, in order of discovery.
 void CollectNeighbours(const HexMesh& mesh, int32_t elementId, std::vector<int32_t>& neighbours) {
@@ -75,10 +90,29 @@ class ElementPass {
   explicit ElementPass(HexMesh& mesh) : mesh_(mesh), edgeChains_(mesh.vertices.size()), faceChains_(mesh.vertices.size()) {}
 
   void Run() {
-    for (int32_t a = 0; a < static_cast<int32_t>(mesh_.elements.size()); ++a) ConnectElement(a);
+    const size_t elementCount = mesh_.elements.size();
+    for (size_t a = 0; a < elementCount; ++a) {
+      if (a + PrefetchDistance < elementCount) PrefetchHeads(mesh_.elements[a + PrefetchDistance]);
+      if (a + PrefetchDistance / 2 < elementCount) PrefetchFirstLinks(mesh_.elements[a + PrefetchDistance / 2]);
+      ConnectElement(static_cast<int32_t>(a));
+    }
   }
 
  private:
+  // Each edge and face of an element has one of the element's vertices as its smallest.
+  void PrefetchHeads(const HexElement& element) const {
+    for (int32_t vertexId : element.vertexIds) {
+      edgeChains_.PrefetchHead(vertexId);
+      faceChains_.PrefetchHead(vertexId);
+    }
+  }
+  void PrefetchFirstLinks(const HexElement& element) const {
+    for (int32_t vertexId : element.vertexIds) {
+      edgeChains_.PrefetchFirstLink(vertexId);
+      faceChains_.PrefetchFirstLink(vertexId);
+    }
+  }
+
   void ConnectElement(int32_t a) {
     HexElement& element = mesh_.elements[static_cast<size_t>(a)];
     const auto edgeLimit = static_cast<int32_t>(mesh_.edges.size());
@@ -89,13 +123,15 @@ class ElementPass {
       MeshEdge candidate;
       candidate.vertexIds = {element.vertexIds[HexEdgeTable[k][0]], element.vertexIds[HexEdgeTable[k][1]]};
       const int32_t smallest = std::min(candidate.vertexIds[0], candidate.vertexIds[1]);
-      MatchResult match = FindEqualRecords(edgeChains_, mesh_.edges, smallest, edgeLimit, candidate, MeshEdgeEquals);
-      int32_t id = match.first;
-      if (match.count > 1) id = SearchNeighbourSlots(mesh_, Neighbours(a), &HexElement::edgeIds, mesh_.edges, candidate, MeshEdgeEquals);
+      const EdgeKey key = std::max(candidate.vertexIds[0], candidate.vertexIds[1]);
+      const auto match = edgeChains_.Find(smallest, key, edgeLimit);
+      int32_t id = match.oldest;
+      if (match.count > 1)
+        id = SearchNeighbourSlots(mesh_, Neighbours(a), &HexElement::edgeIds, mesh_.edges, candidate, MeshEdgeEquals);
       if (id == NoId) {
         id = static_cast<int32_t>(mesh_.edges.size());
         mesh_.edges.push_back(std::move(candidate));
-        edgeChains_.Add(id, smallest);
+        edgeChains_.Add(id, smallest, key);
       }
       element.edgeIds[static_cast<size_t>(k)] = id;
     }
@@ -106,14 +142,17 @@ class ElementPass {
         candidate.vertexIds[static_cast<size_t>(i)] = element.vertexIds[HexFaceVertexTable[f][i]];
         candidate.edgeIds[static_cast<size_t>(i)] = element.edgeIds[HexFaceEdgeTable[f][i]];
       }
-      const int32_t smallest = *std::min_element(candidate.vertexIds.begin(), candidate.vertexIds.end());
-      MatchResult match = FindEqualRecords(faceChains_, mesh_.faces, smallest, faceLimit, candidate, MeshFaceEquals);
-      int32_t id = match.first;
-      if (match.count > 1) id = SearchNeighbourSlots(mesh_, Neighbours(a), &HexElement::faceIds, mesh_.faces, candidate, MeshFaceEquals);
+      std::array<int32_t, 4> sorted = candidate.vertexIds;
+      std::sort(sorted.begin(), sorted.end());
+      const FaceKey key = {sorted[1], sorted[2], sorted[3]};
+      const auto match = faceChains_.Find(sorted[0], key, faceLimit);
+      int32_t id = match.oldest;
+      if (match.count > 1)
+        id = SearchNeighbourSlots(mesh_, Neighbours(a), &HexElement::faceIds, mesh_.faces, candidate, MeshFaceEquals);
       if (id == NoId) {
         id = static_cast<int32_t>(mesh_.faces.size());
         mesh_.faces.push_back(std::move(candidate));
-        faceChains_.Add(id, smallest);
+        faceChains_.Add(id, sorted[0], key);
       }
       element.faceIds[static_cast<size_t>(f)] = id;
     }
@@ -126,11 +165,66 @@ class ElementPass {
   }
 
   HexMesh& mesh_;
-  RecordChains edgeChains_;
-  RecordChains faceChains_;
+  RecordChains<EdgeKey> edgeChains_;
+  RecordChains<FaceKey> faceChains_;
   std::vector<int32_t> neighbours_;
   bool neighboursKnown_ = false;
 };
+
+// Each adjacency pass below appends to records spread over the whole mesh;
+// the records a pass will reach a few steps later are requested in advance.
+
+void ListElementsAroundVertices(HexMesh& mesh) {
+  const size_t elementCount = mesh.elements.size();
+  for (size_t a = 0; a < elementCount; ++a) {
+    if (a + PrefetchDistance < elementCount)
+      for (int32_t vertexId : mesh.elements[a + PrefetchDistance].vertexIds)
+        PrefetchRecord(mesh.vertices[static_cast<size_t>(vertexId)]);
+    for (int32_t vertexId : mesh.elements[a].vertexIds)
+      mesh.vertices[static_cast<size_t>(vertexId)].elementsAround.push_back(static_cast<int32_t>(a));
+  }
+}
+
+void ListElementsAroundEdgesAndFaces(HexMesh& mesh) {
+  const size_t elementCount = mesh.elements.size();
+  for (size_t a = 0; a < elementCount; ++a) {
+    if (a + PrefetchDistance < elementCount) {
+      const HexElement& ahead = mesh.elements[a + PrefetchDistance];
+      for (int32_t edgeId : ahead.edgeIds) PrefetchRecord(mesh.edges[static_cast<size_t>(edgeId)]);
+      for (int32_t faceId : ahead.faceIds) PrefetchRecord(mesh.faces[static_cast<size_t>(faceId)]);
+    }
+    const HexElement& element = mesh.elements[a];
+    const auto elementId = static_cast<int32_t>(a);
+    for (int32_t edgeId : element.edgeIds) mesh.edges[static_cast<size_t>(edgeId)].elementsAround.push_back(elementId);
+    for (int32_t faceId : element.faceIds) mesh.faces[static_cast<size_t>(faceId)].elementsAround.push_back(elementId);
+  }
+}
+
+void ListFacesAroundVerticesAndEdges(HexMesh& mesh) {
+  const size_t faceCount = mesh.faces.size();
+  for (size_t f = 0; f < faceCount; ++f) {
+    if (f + PrefetchDistance < faceCount) {
+      const MeshFace& ahead = mesh.faces[f + PrefetchDistance];
+      for (int32_t vertexId : ahead.vertexIds) PrefetchRecord(mesh.vertices[static_cast<size_t>(vertexId)]);
+      for (int32_t edgeId : ahead.edgeIds) PrefetchRecord(mesh.edges[static_cast<size_t>(edgeId)]);
+    }
+    const MeshFace& face = mesh.faces[f];
+    const auto faceId = static_cast<int32_t>(f);
+    for (int32_t vertexId : face.vertexIds) mesh.vertices[static_cast<size_t>(vertexId)].facesAround.push_back(faceId);
+    for (int32_t edgeId : face.edgeIds) mesh.edges[static_cast<size_t>(edgeId)].facesAround.push_back(faceId);
+  }
+}
+
+void ListEdgesAroundVertices(HexMesh& mesh) {
+  const size_t edgeCount = mesh.edges.size();
+  for (size_t e = 0; e < edgeCount; ++e) {
+    if (e + PrefetchDistance < edgeCount)
+      for (int32_t vertexId : mesh.edges[e + PrefetchDistance].vertexIds)
+        PrefetchRecord(mesh.vertices[static_cast<size_t>(vertexId)]);
+    for (int32_t vertexId : mesh.edges[e].vertexIds)
+      mesh.vertices[static_cast<size_t>(vertexId)].edgesAround.push_back(static_cast<int32_t>(e));
+  }
+}
 
 }  // namespace
 
@@ -143,27 +237,12 @@ void BuildInitialEdges(HexMesh& mesh) {
   mesh.edges.reserve(12 * mesh.elements.size());
   mesh.faces.reserve(6 * mesh.elements.size());
 
-  for (int32_t a = 0; a < static_cast<int32_t>(mesh.elements.size()); ++a)
-    for (int32_t vertexId : mesh.elements[static_cast<size_t>(a)].vertexIds)
-      mesh.vertices[static_cast<size_t>(vertexId)].elementsAround.push_back(a);
-
+  // All lists come out ascending because every pass walks its ids in order.
+  ListElementsAroundVertices(mesh);
   ElementPass(mesh).Run();
-
-  for (int32_t a = 0; a < static_cast<int32_t>(mesh.elements.size()); ++a) {
-    const HexElement& element = mesh.elements[static_cast<size_t>(a)];
-    for (int32_t edgeId : element.edgeIds) mesh.edges[static_cast<size_t>(edgeId)].elementsAround.push_back(a);
-    for (int32_t faceId : element.faceIds) mesh.faces[static_cast<size_t>(faceId)].elementsAround.push_back(a);
-  }
-  for (int32_t f = 0; f < static_cast<int32_t>(mesh.faces.size()); ++f) {
-    const MeshFace& face = mesh.faces[static_cast<size_t>(f)];
-    for (int i = 0; i < 4; ++i) {
-      mesh.vertices[static_cast<size_t>(face.vertexIds[static_cast<size_t>(i)])].facesAround.push_back(f);
-      mesh.edges[static_cast<size_t>(face.edgeIds[static_cast<size_t>(i)])].facesAround.push_back(f);
-    }
-  }
-  for (int32_t e = 0; e < static_cast<int32_t>(mesh.edges.size()); ++e)
-    for (int32_t vertexId : mesh.edges[static_cast<size_t>(e)].vertexIds)
-      mesh.vertices[static_cast<size_t>(vertexId)].edgesAround.push_back(e);
+  ListElementsAroundEdgesAndFaces(mesh);
+  ListFacesAroundVerticesAndEdges(mesh);
+  ListEdgesAroundVertices(mesh);
 }
 
 void InitialConnect(HexMesh& mesh) {

@@ -95,11 +95,14 @@ void ComputeBezierCoefficients(HexMesh& mesh, BezierRowTable& table) {
   // ien[rowOf[function]] names it; ien holds each id once.
   std::vector<uint32_t> rowOf(mesh.controlPoints.size(), 0);
   ElementRows scratch;
-  for (HexElement& element : mesh.elements) {
+  const SlotWalk walk = MakeSlotWalk(mesh);
+  for (size_t a = 0; a < mesh.elements.size(); ++a) {
+    PrefetchAhead(walk, static_cast<size_t>(a));
+    HexElement& element = mesh.elements[a];
     const uint32_t rowCount = element.ien.size();
     scratch.Resize(rowCount);
     for (uint32_t r = 0; r < rowCount; ++r) rowOf[static_cast<size_t>(element.ien[r])] = r;
-    VisitSlotFunctions(mesh, element, [&](int32_t bezierIndex, int32_t functionId, double value) {
+    VisitSlotFunctions(walk, element, [&](int32_t bezierIndex, int32_t functionId, double value) {
       const uint32_t r = rowOf[static_cast<size_t>(functionId)];
       if (r >= rowCount || element.ien[r] != functionId) return;
       scratch.rows[r][static_cast<size_t>(bezierIndex)] = value;

@@ -13,10 +13,12 @@ void ComputeIENArray(HexMesh& mesh) {
   // was last gathered for keeps each id once without sorting the repeats.
   std::vector<int32_t> gatheredFor(mesh.controlPoints.size(), NoId);
   std::vector<int32_t> gathered;
+  const SlotWalk walk = MakeSlotWalk(mesh);
   for (int32_t a = 0; a < static_cast<int32_t>(mesh.elements.size()); ++a) {
+    PrefetchAhead(walk, static_cast<size_t>(a));
     HexElement& element = mesh.elements[static_cast<size_t>(a)];
     gathered.clear();
-    VisitSlotFunctions(mesh, element, [&](int32_t, int32_t functionId, double) {
+    VisitSlotFunctions(walk, element, [&](int32_t, int32_t functionId, double) {
       int32_t& mark = gatheredFor[static_cast<size_t>(functionId)];
       if (mark == a) return;
       mark = a;

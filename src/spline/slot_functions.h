@@ -1,6 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include "mesh/mesh_records.h"
+#include "mesh/prefetch.h"
 
 // Bézier index i + 3j + 9k of each slot of an element on its 3x3x3 grid of
 // Bézier points, in the slot order of the hexahedron tables.
@@ -17,6 +20,47 @@ constexpr BezierSlotIndices BezierSlotTable = {
     13,
 };
 
+// What the walk over an element's slots reads besides the mesh: the body
+// function of every element in one compact array. An element's slots reach
+// the body functions of all its neighbours; reading them from the element
+// records would cost a cache miss each on meshes without locality.
+struct SlotWalk {
+  const HexMesh& mesh;
+  std::vector<int32_t> bodyFunctionOf;  // element id -> its body function
+};
+
+inline SlotWalk MakeSlotWalk(const HexMesh& mesh) {
+  SlotWalk walk{mesh, {}};
+  walk.bodyFunctionOf.reserve(mesh.elements.size());
+  for (const HexElement& element : mesh.elements)
+    walk.bodyFunctionOf.push_back(element.bodyFunctionIds.empty() ? NoId : element.bodyFunctionIds[0]);
+  return walk;
+}
+
+// Starts loading the vertex, edge and face records that the walk over the
+// element's slots reads.
+inline void PrefetchSlotRecords(const SlotWalk& walk, const HexElement& element) {
+  for (int32_t id : element.vertexIds) PrefetchRecord(walk.mesh.vertices[static_cast<size_t>(id)]);
+  for (int32_t id : element.edgeIds) PrefetchRecord(walk.mesh.edges[static_cast<size_t>(id)]);
+  for (int32_t id : element.faceIds) PrefetchRecord(walk.mesh.faces[static_cast<size_t>(id)]);
+}
+
+// Starts loading the body functions of the element's neighbours, found through
+// the vertex records; those must have been requested a few elements before.
+inline void PrefetchNeighbourBodies(const SlotWalk& walk, const HexElement& element) {
+  for (int32_t vertexId : element.vertexIds)
+    for (int32_t elementId : walk.mesh.vertices[static_cast<size_t>(vertexId)].elementsAround)
+      PrefetchLine(&walk.bodyFunctionOf[static_cast<size_t>(elementId)]);
+}
+
+// Requests what the walk over element a + PrefetchDistance will read, in two
+// steps: its records first, the body functions they lead to half as far ahead.
+inline void PrefetchAhead(const SlotWalk& walk, size_t a) {
+  const auto& elements = walk.mesh.elements;
+  if (a + PrefetchDistance < elements.size()) PrefetchSlotRecords(walk, elements[a + PrefetchDistance]);
+  if (a + PrefetchDistance / 2 < elements.size()) PrefetchNeighbourBodies(walk, elements[a + PrefetchDistance / 2]);
+}
+
 namespace slot_functions_detail {
 
 inline double Reciprocal(uint32_t count) { return 1.0 / static_cast<double>(count); }
@@ -24,15 +68,18 @@ inline double Reciprocal(uint32_t count) { return 1.0 / static_cast<double>(coun
 inline bool IsBoundary(BoundaryMark mark) { return mark == BoundaryMark::Boundary; }
 
 template <typename List, typename Visit>
-void VisitBodies(const HexMesh& mesh, const List& elementIds, int32_t bezierIndex, Visit& visit) {
+void VisitBodies(const SlotWalk& walk, const List& elementIds, int32_t bezierIndex, Visit& visit) {
   if (elementIds.empty()) return;
   const double value = Reciprocal(elementIds.size());
-  for (int32_t elementId : elementIds)
-    for (int32_t id : mesh.elements[static_cast<size_t>(elementId)].bodyFunctionIds) visit(bezierIndex, id, value);
+  for (int32_t elementId : elementIds) {
+    const int32_t id = walk.bodyFunctionOf[static_cast<size_t>(elementId)];
+    if (id != NoId) visit(bezierIndex, id, value);
+  }
 }
 
 template <typename Visit>
-void VisitVertexSlot(const HexMesh& mesh, int32_t vertexId, int32_t bezierIndex, Visit& visit) {
+void VisitVertexSlot(const SlotWalk& walk, int32_t vertexId, int32_t bezierIndex, Visit& visit) {
+  const HexMesh& mesh = walk.mesh;
   const MeshVertex& vertex = mesh.vertices[static_cast<size_t>(vertexId)];
   const uint32_t elementCount = vertex.elementsAround.size();
   if (IsBoundary(vertex.boundaryMark) && elementCount > 1) {  // smooth boundary vertex
@@ -59,11 +106,12 @@ void VisitVertexSlot(const HexMesh& mesh, int32_t vertexId, int32_t bezierIndex,
       }
   }
   if (!IsBoundary(vertex.boundaryMark) && vertex.boundaryMark != BoundaryMark::SharpEdgeVertex)  // interior vertex
-    VisitBodies(mesh, vertex.elementsAround, bezierIndex, visit);
+    VisitBodies(walk, vertex.elementsAround, bezierIndex, visit);
 }
 
 template <typename Visit>
-void VisitEdgeSlot(const HexMesh& mesh, int32_t edgeId, int32_t bezierIndex, Visit& visit) {
+void VisitEdgeSlot(const SlotWalk& walk, int32_t edgeId, int32_t bezierIndex, Visit& visit) {
+  const HexMesh& mesh = walk.mesh;
   const MeshEdge& edge = mesh.edges[static_cast<size_t>(edgeId)];
   const uint32_t elementCount = edge.elementsAround.size();
   if (IsBoundary(edge.boundaryMark) && elementCount > 1) {  // smooth boundary edge
@@ -81,16 +129,16 @@ void VisitEdgeSlot(const HexMesh& mesh, int32_t edgeId, int32_t bezierIndex, Vis
   if (elementCount == 1)  // sharp edge
     for (int32_t id : edge.functionIds) visit(bezierIndex, id, 1.0);
   if (!IsBoundary(edge.boundaryMark) && edge.boundaryMark != BoundaryMark::SharpEdge)  // interior edge
-    VisitBodies(mesh, edge.elementsAround, bezierIndex, visit);
+    VisitBodies(walk, edge.elementsAround, bezierIndex, visit);
 }
 
 template <typename Visit>
-void VisitFaceSlot(const HexMesh& mesh, int32_t faceId, int32_t bezierIndex, Visit& visit) {
-  const MeshFace& face = mesh.faces[static_cast<size_t>(faceId)];
+void VisitFaceSlot(const SlotWalk& walk, int32_t faceId, int32_t bezierIndex, Visit& visit) {
+  const MeshFace& face = walk.mesh.faces[static_cast<size_t>(faceId)];
   if (IsBoundary(face.boundaryMark))  // boundary face
     for (int32_t id : face.functionIds) visit(bezierIndex, id, 1.0);
   if (face.boundaryMark == BoundaryMark::Interior)  // interior face
-    VisitBodies(mesh, face.elementsAround, bezierIndex, visit);
+    VisitBodies(walk, face.elementsAround, bezierIndex, visit);
 }
 
 }  // namespace slot_functions_detail
@@ -102,10 +150,10 @@ void VisitFaceSlot(const HexMesh& mesh, int32_t faceId, int32_t bezierIndex, Vis
 // coefficient at the slot's point. The IEN lists and the extraction rows both
 // come from this one walk, so they always name the same functions.
 template <typename Visit>
-void VisitSlotFunctions(const HexMesh& mesh, const HexElement& element, Visit&& visit) {
+void VisitSlotFunctions(const SlotWalk& walk, const HexElement& element, Visit&& visit) {
   using namespace slot_functions_detail;
   for (int32_t id : element.bodyFunctionIds) visit(BezierSlotTable.body, id, 1.0);
-  for (int s = 0; s < 8; ++s) VisitVertexSlot(mesh, element.vertexIds[s], BezierSlotTable.vertex[s], visit);
-  for (int q = 0; q < 12; ++q) VisitEdgeSlot(mesh, element.edgeIds[q], BezierSlotTable.edge[q], visit);
-  for (int f = 0; f < 6; ++f) VisitFaceSlot(mesh, element.faceIds[f], BezierSlotTable.face[f], visit);
+  for (int s = 0; s < 8; ++s) VisitVertexSlot(walk, element.vertexIds[s], BezierSlotTable.vertex[s], visit);
+  for (int q = 0; q < 12; ++q) VisitEdgeSlot(walk, element.edgeIds[q], BezierSlotTable.edge[q], visit);
+  for (int f = 0; f < 6; ++f) VisitFaceSlot(walk, element.faceIds[f], BezierSlotTable.face[f], visit);
 }
