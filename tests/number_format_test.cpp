@@ -4,6 +4,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,12 @@ TEST(FormatFixed16, AgreesWithTheGeneralConversion) {
 }
 
 TEST(FormatUnsigned, WritesPlainDecimals) {
-  const uint64_t values[] = {0, 7, 9, 10, 99, 100, 101, 999999, 1000000, 4294967295u, std::numeric_limits<uint64_t>::max()};
+  std::vector<uint64_t> values = {0, 7, 4294967295u, std::numeric_limits<uint64_t>::max()};
+  // Where the number of digits changes, and where the bit length does.
+  for (uint64_t power = 10; power <= 10000000000000000000u; power *= 10) {
+    values.insert(values.end(), {power - 1, power, power + 1});
+    if (power > std::numeric_limits<uint64_t>::max() / 10) break;
+  }
+  for (int bits = 1; bits < 64; ++bits) values.insert(values.end(), {(uint64_t{1} << bits) - 1, uint64_t{1} << bits});
   for (uint64_t value : values) EXPECT_EQ(Unsigned(value), std::to_string(value));
 }

@@ -60,7 +60,14 @@ struct RecordChains {
 };
 
 using EdgeKey = int32_t;                 // the larger vertex id
-using FaceKey = std::array<int32_t, 3>;  // the three larger vertex ids, ascending
+// The three larger vertex ids, ascending; compared member by member, where an
+// array's comparison becomes a call to memcmp on the search's hottest line.
+struct FaceKey {
+  int32_t second;
+  int32_t third;
+  int32_t fourth;
+  bool operator==(const FaceKey&) const = default;
+};
 
 // Smaller elements that share a vertex with the element, in order of discovery.
 void CollectNeighbours(const HexMesh& mesh, int32_t elementId, std::vector<int32_t>& neighbours) {

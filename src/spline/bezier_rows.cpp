@@ -1,17 +1,16 @@
 #include "spline/bezier_rows.h"
 
 #include <bit>
-#include <cstring>
 
 #include "mesh/progress_line.h"
 #include "spline/slot_functions.h"
 
 namespace {
 
-// Rows are sparse: an entry contributes to the hash only when it is not zero,
-// so a row can be hashed from the entries that were set. Coefficients are
-// positive or +0.0, never -0.0 or NaN, so equal rows have equal bits: hashing
-// and comparing the bits agrees with exact equality.
+// Rows are sparse: only the entries that are not zero enter the hash and the
+// comparison, found through a bit mask per row. Coefficients are positive or
+// +0.0, never -0.0 or NaN, so equal rows have equal bits: hashing the bits
+// agrees with exact equality.
 uint64_t HashEntry(size_t bezierIndex, double value) {
   uint64_t hash = std::bit_cast<uint64_t>(value) + bezierIndex * 0x9E3779B97F4A7C15ull;
   hash ^= hash >> 33;
@@ -21,19 +20,38 @@ uint64_t HashEntry(size_t bezierIndex, double value) {
   return hash ^ (hash >> 33);
 }
 
-uint64_t HashRow(const BezierRow& row) {
-  uint64_t hash = 0;
+template <typename Each>
+void ForEachEntry(uint32_t nonzero, Each each) {
+  for (uint32_t bits = nonzero; bits != 0; bits &= bits - 1) each(static_cast<size_t>(std::countr_zero(bits)));
+}
+
+uint32_t NonzeroEntries(const BezierRow& row) {
+  uint32_t nonzero = 0;
   for (size_t b = 0; b < row.size(); ++b)
-    if (row[b] != 0.0) hash += HashEntry(b, row[b]);
+    if (row[b] != 0.0) nonzero |= uint32_t{1} << b;
+  return nonzero;
+}
+
+uint64_t HashRow(const BezierRow& row, uint32_t nonzero) {
+  uint64_t hash = 0;
+  ForEachEntry(nonzero, [&](size_t b) { hash += HashEntry(b, row[b]); });
   return hash;
 }
 
-size_t FindSlot(const BezierRowTable& table, const BezierRow& row, uint64_t hash) {
+bool EqualsStoredRow(const BezierRowTable& table, int32_t id, const BezierRow& row, uint32_t nonzero) {
+  const auto n = static_cast<size_t>(id - 1);
+  if (table.nonzeroEntries[n] != nonzero) return false;
+  const BezierRow& stored = table.distinctBezierRows[n];
+  bool equal = true;
+  ForEachEntry(nonzero, [&](size_t b) { equal = equal && stored[b] == row[b]; });
+  return equal;
+}
+
+size_t FindSlot(const BezierRowTable& table, const BezierRow& row, uint32_t nonzero, uint64_t hash) {
   const size_t mask = table.index.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const int32_t id = table.index[slot];
-    if (id == 0 || std::memcmp(table.distinctBezierRows[static_cast<size_t>(id - 1)].data(), row.data(), sizeof row) == 0)
-      return slot;
+    if (id == 0 || EqualsStoredRow(table, id, row, nonzero)) return slot;
   }
 }
 
@@ -41,15 +59,17 @@ void GrowIndex(BezierRowTable& table) {
   table.index.assign(table.index.empty() ? 1024 : 2 * table.index.size(), 0);
   for (size_t n = 0; n < table.distinctBezierRows.size(); ++n) {
     const BezierRow& row = table.distinctBezierRows[n];
-    table.index[FindSlot(table, row, HashRow(row))] = static_cast<int32_t>(n + 1);
+    const uint32_t nonzero = table.nonzeroEntries[n];
+    table.index[FindSlot(table, row, nonzero, HashRow(row, nonzero))] = static_cast<int32_t>(n + 1);
   }
 }
 
-int32_t InternHashedRow(BezierRowTable& table, const BezierRow& row, uint64_t hash) {
+int32_t InternSparseRow(BezierRowTable& table, const BezierRow& row, uint32_t nonzero) {
   if (2 * (table.distinctBezierRows.size() + 1) > table.index.size()) GrowIndex(table);
-  const size_t slot = FindSlot(table, row, hash);
+  const size_t slot = FindSlot(table, row, nonzero, HashRow(row, nonzero));
   if (table.index[slot] == 0) {
     table.distinctBezierRows.push_back(row);
+    table.nonzeroEntries.push_back(nonzero);
     table.index[slot] = static_cast<int32_t>(table.distinctBezierRows.size());
   }
   return table.index[slot];
@@ -69,15 +89,11 @@ struct ElementRows {
   }
 
   // The row's id in the table; leaves the row zeroed for the next element.
+  // A set entry is never zero, so the set entries are the nonzero ones.
   int32_t Intern(BezierRowTable& table, uint32_t r) {
     BezierRow& row = rows[r];
-    uint64_t hash = 0;
-    for (uint32_t bits = setEntries[r]; bits != 0; bits &= bits - 1) {
-      const auto b = static_cast<size_t>(std::countr_zero(bits));
-      hash += HashEntry(b, row[b]);
-    }
-    const int32_t id = InternHashedRow(table, row, hash);
-    for (uint32_t bits = setEntries[r]; bits != 0; bits &= bits - 1) row[static_cast<size_t>(std::countr_zero(bits))] = 0.0;
+    const int32_t id = InternSparseRow(table, row, setEntries[r]);
+    ForEachEntry(setEntries[r], [&](size_t b) { row[b] = 0.0; });
     setEntries[r] = 0;
     return id;
   }
@@ -86,7 +102,7 @@ struct ElementRows {
 }  // namespace
 
 int32_t InternBezierRow(BezierRowTable& table, const BezierRow& row) {
-  return InternHashedRow(table, row, HashRow(row));
+  return InternSparseRow(table, row, NonzeroEntries(row));
 }
 
 void ComputeBezierCoefficients(HexMesh& mesh, BezierRowTable& table) {

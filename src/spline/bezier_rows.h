@@ -14,6 +14,7 @@ using BezierRow = std::array<double, 27>;
 // Rows are compared exactly, value by value; a hash index finds them.
 struct BezierRowTable {
   std::vector<BezierRow> distinctBezierRows;  // row id n at position n - 1
+  std::vector<uint32_t> nonzeroEntries;       // per distinct row, bit b set where entry b is not zero
   std::vector<int32_t> index;                 // open addressing: 0 free, else row id
 };
 

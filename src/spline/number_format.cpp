@@ -1,5 +1,6 @@
 #include "spline/number_format.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -32,29 +33,38 @@ uint64_t ScaledFraction(double fraction) {
   return quotient;
 }
 
+constexpr std::array<uint64_t, 20> PowersOfTen = [] {
+  std::array<uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
+
+int DecimalDigitCount(uint64_t value) {
+  // Zero has one digit, as one does; setting the lowest bit changes no other
+  // count, since every power of ten above one is even.
+  value |= 1;
+  // 1233 / 4096 is just above log10(2): an estimate that is exact or one short.
+  const int estimate = static_cast<int>((std::bit_width(value) * 1233) >> 12);
+  return estimate + (value >= PowersOfTen[static_cast<size_t>(estimate)] ? 1 : 0);
+}
+
 }  // namespace
 
 char* FormatUnsigned(char* out, uint64_t value) {
-  constexpr size_t MaxDigits = 20;
-  // The digits end MaxDigits before the buffer's end, so that a copy of fixed
-  // length from their start stays inside it; a fixed-length copy is cheaper
-  // than one of the exact length.
-  char digits[3 * MaxDigits];
-  char* const end = digits + 2 * MaxDigits;
-  char* start = end;
+  // The digits go straight to their places from the last one back: building
+  // them elsewhere and copying them would read bytes just stored in pieces,
+  // which the processor cannot forward and makes wait.
+  char* const end = out + DecimalDigitCount(value);
+  char* next = end;
   while (value >= 100) {
-    start -= 2;
-    std::memcpy(start, &DigitPairs[2 * (value % 100)], 2);
+    next -= 2;
+    std::memcpy(next, &DigitPairs[2 * (value % 100)], 2);
     value /= 100;
   }
-  if (value >= 10) {
-    start -= 2;
-    std::memcpy(start, &DigitPairs[2 * value], 2);
-  } else {
-    *--start = static_cast<char>('0' + value);
-  }
-  std::memcpy(out, start, MaxDigits);
-  return out + (end - start);
+  if (value >= 10) std::memcpy(next - 2, &DigitPairs[2 * value], 2);
+  else next[-1] = static_cast<char>('0' + value);
+  return end;
 }
 
 // The result file holds millions of reals; for the magnitudes of mesh
