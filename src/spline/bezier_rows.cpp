@@ -1,5 +1,6 @@
 #include "spline/bezier_rows.h"
 
+#include <array>
 #include <bit>
 
 #include "mesh/progress_line.h"
@@ -11,14 +12,24 @@ namespace {
 // comparison, found through a bit mask per row. Coefficients are positive or
 // +0.0, never -0.0 or NaN, so equal rows have equal bits: hashing the bits
 // agrees with exact equality.
-uint64_t HashEntry(size_t bezierIndex, double value) {
-  uint64_t hash = std::bit_cast<uint64_t>(value) + bezierIndex * 0x9E3779B97F4A7C15ull;
+uint64_t Mix(uint64_t hash) {
   hash ^= hash >> 33;
   hash *= 0xFF51AFD7ED558CCDull;
   hash ^= hash >> 33;
   hash *= 0xC4CEB9FE1A85EC53ull;
   return hash ^ (hash >> 33);
 }
+
+// An odd multiplier per entry, so that equal values at different entries weigh differently.
+constexpr std::array<uint64_t, 27> EntryMultipliers = [] {
+  std::array<uint64_t, 27> multipliers{};
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  for (uint64_t& multiplier : multipliers) {
+    state += 0x9E3779B97F4A7C15ull;
+    multiplier = (state ^ (state >> 29)) * 0xBF58476D1CE4E5B9ull | 1;
+  }
+  return multipliers;
+}();
 
 template <typename Each>
 void ForEachEntry(uint32_t nonzero, Each each) {
@@ -33,9 +44,9 @@ uint32_t NonzeroEntries(const BezierRow& row) {
 }
 
 uint64_t HashRow(const BezierRow& row, uint32_t nonzero) {
-  uint64_t hash = 0;
-  ForEachEntry(nonzero, [&](size_t b) { hash += HashEntry(b, row[b]); });
-  return hash;
+  uint64_t hash = nonzero;
+  ForEachEntry(nonzero, [&](size_t b) { hash += std::bit_cast<uint64_t>(row[b]) * EntryMultipliers[b]; });
+  return Mix(hash);
 }
 
 bool EqualsStoredRow(const BezierRowTable& table, int32_t id, const BezierRow& row, uint32_t nonzero) {
@@ -76,27 +87,60 @@ int32_t InternSparseRow(BezierRowTable& table, const BezierRow& row, uint32_t no
 }
 
 // The rows of one element while they are filled, with a bit per entry that
-// was set, so that hashing and clearing touch only those.
-struct ElementRows {
+// was set, so that hashing, comparing and clearing touch only those. A set
+// entry is never zero, so the set entries are the nonzero ones.
+struct RowBlock {
   std::vector<BezierRow> rows;
   std::vector<uint32_t> setEntries;
+  std::vector<int32_t> ids;
+  uint32_t count = 0;
+};
 
-  void Resize(uint32_t rowCount) {
-    if (rows.size() < rowCount) {
-      rows.resize(rowCount, BezierRow{});
-      setEntries.resize(rowCount, 0);
+bool SameRow(const RowBlock& a, const RowBlock& b, uint32_t r) {
+  if (a.setEntries[r] != b.setEntries[r]) return false;
+  bool equal = true;
+  ForEachEntry(a.setEntries[r], [&](size_t e) { equal = equal && a.rows[r][e] == b.rows[r][e]; });
+  return equal;
+}
+
+// The rows of the current element and of the one before. Neighbouring
+// elements of a structured mesh mostly have the same rows in the same order,
+// and a row equal to the previous element's row at its position takes that
+// row's id without a lookup.
+class ElementRows {
+ public:
+  // Starts an element of rowCount rows, all zero.
+  void Begin(uint32_t rowCount) {
+    std::swap(current_, previous_);
+    for (uint32_t r = 0; r < current_.count; ++r) {
+      ForEachEntry(current_.setEntries[r], [&](size_t e) { current_.rows[r][e] = 0.0; });
+      current_.setEntries[r] = 0;
     }
+    if (current_.rows.size() < rowCount) {
+      current_.rows.resize(rowCount, BezierRow{});
+      current_.setEntries.resize(rowCount, 0);
+      current_.ids.resize(rowCount, 0);
+    }
+    current_.count = rowCount;
   }
 
-  // The row's id in the table; leaves the row zeroed for the next element.
-  // A set entry is never zero, so the set entries are the nonzero ones.
-  int32_t Intern(BezierRowTable& table, uint32_t r) {
-    BezierRow& row = rows[r];
-    const int32_t id = InternSparseRow(table, row, setEntries[r]);
-    ForEachEntry(setEntries[r], [&](size_t b) { row[b] = 0.0; });
-    setEntries[r] = 0;
-    return id;
+  void Set(uint32_t r, int32_t bezierIndex, double value) {
+    current_.rows[r][static_cast<size_t>(bezierIndex)] = value;
+    current_.setEntries[r] |= uint32_t{1} << bezierIndex;
   }
+
+  // The ids of the element's rows, in row order.
+  const std::vector<int32_t>& Intern(BezierRowTable& table) {
+    for (uint32_t r = 0; r < current_.count; ++r)
+      current_.ids[r] = r < previous_.count && SameRow(current_, previous_, r)
+                            ? previous_.ids[r]
+                            : InternSparseRow(table, current_.rows[r], current_.setEntries[r]);
+    return current_.ids;
+  }
+
+ private:
+  RowBlock current_;
+  RowBlock previous_;
 };
 
 }  // namespace
@@ -116,16 +160,15 @@ void ComputeBezierCoefficients(HexMesh& mesh, BezierRowTable& table) {
     PrefetchAhead(walk, static_cast<size_t>(a));
     HexElement& element = mesh.elements[a];
     const uint32_t rowCount = element.ien.size();
-    scratch.Resize(rowCount);
+    scratch.Begin(rowCount);
     for (uint32_t r = 0; r < rowCount; ++r) rowOf[static_cast<size_t>(element.ien[r])] = r;
     VisitSlotFunctions(walk, element, [&](int32_t bezierIndex, int32_t functionId, double value) {
       const uint32_t r = rowOf[static_cast<size_t>(functionId)];
-      if (r >= rowCount || element.ien[r] != functionId) return;
-      scratch.rows[r][static_cast<size_t>(bezierIndex)] = value;
-      scratch.setEntries[r] |= uint32_t{1} << bezierIndex;
+      if (r < rowCount && element.ien[r] == functionId) scratch.Set(r, bezierIndex, value);
     });
+    const std::vector<int32_t>& ids = scratch.Intern(table);
     element.bezierRowIds.clear();
     element.bezierRowIds.reserve(rowCount);
-    for (uint32_t r = 0; r < rowCount; ++r) element.bezierRowIds.push_back(scratch.Intern(table, r));
+    for (uint32_t r = 0; r < rowCount; ++r) element.bezierRowIds.push_back(ids[r]);
   }
 }
