@@ -26,18 +26,26 @@ class BlockWriter {
 
   // text is one of the format's short fixed pieces.
   void Text(std::string_view text) {
-    char* out = Room();
-    used_ += static_cast<size_t>(std::copy(text.begin(), text.end(), out) - out);
+    char* out = Room(MaxNumberSize);
+    Commit(std::copy(text.begin(), text.end(), out));
   }
   void Integer(uint64_t value) {
-    char* out = Room();
-    used_ += static_cast<size_t>(FormatUnsigned(out, value) - out);
+    char* out = Room(MaxIntegerSize);
+    Commit(FormatUnsigned(out, value));
   }
   void Real(double value) {
-    char* out = Room();
-    used_ += static_cast<size_t>(FormatFixed16(out, value) - out);
+    char* out = Room(MaxNumberSize);
+    Commit(FormatFixed16(out, value));
   }
   void EndLine() { Text("\r\n"); }
+
+  // Where the next bytes go, with room for at least bytes of them (at most
+  // BlockSize); Commit(end) then takes what was written up to end.
+  char* Room(size_t bytes) {
+    if (used_ + bytes > buffer_.size()) Flush();
+    return buffer_.data() + used_;
+  }
+  void Commit(const char* end) { used_ = static_cast<size_t>(end - buffer_.data()); }
 
   // Writes what is buffered; false once any write has failed.
   bool Flush() {
@@ -54,30 +62,30 @@ class BlockWriter {
   int ErrorNumber() const { return errorNumber_; }
 
  private:
-  char* Room() {
-    if (used_ + MaxNumberSize > buffer_.size()) Flush();
-    return buffer_.data() + used_;
-  }
-
   int fd_;
   std::vector<char> buffer_;
   size_t used_ = 0;
   int errorNumber_ = 0;
 };
 
-// Values joined by ", ", at most perLine of them on one line.
+// Values joined by ", ", at most perLine of them on one line; a whole line is
+// formatted at once, as the lists make up most of the file.
 template <typename List, typename Transform>
 void WriteListLines(BlockWriter& out, const List& values, uint32_t perLine, Transform transform) {
-  uint32_t onLine = 0;
-  for (auto value : values) {
-    if (onLine > 0) out.Text(", ");
-    out.Integer(transform(value));
-    if (++onLine == perLine) {
-      out.EndLine();
-      onLine = 0;
+  const auto* value = values.begin();
+  while (value != values.end()) {
+    const auto* lineEnd = value + std::min<ptrdiff_t>(perLine, values.end() - value);
+    char* text = out.Room(perLine * (MaxIntegerSize + 2) + 2);
+    text = FormatUnsigned(text, transform(*value));
+    while (++value != lineEnd) {
+      text[0] = ',';
+      text[1] = ' ';
+      text = FormatUnsigned(text + 2, transform(*value));
     }
+    text[0] = '\r';
+    text[1] = '\n';
+    out.Commit(text + 2);
   }
-  if (onLine > 0) out.EndLine();
 }
 
 void WriteBEXT(BlockWriter& out, const HexMesh& mesh, const IenSizeCounts& ienSizeCounts, const BezierRowTable& rows) {

@@ -1,17 +1,11 @@
 #include "spline/number_format.h"
 
-#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
 namespace {
-
-constexpr char DigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 constexpr uint64_t TenToThe16 = 10000000000000000ull;
 
@@ -33,39 +27,7 @@ uint64_t ScaledFraction(double fraction) {
   return quotient;
 }
 
-constexpr std::array<uint64_t, 20> PowersOfTen = [] {
-  std::array<uint64_t, 20> powers{};
-  powers[0] = 1;
-  for (size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
-  return powers;
-}();
-
-int DecimalDigitCount(uint64_t value) {
-  // Zero has one digit, as one does; setting the lowest bit changes no other
-  // count, since every power of ten above one is even.
-  value |= 1;
-  // 1233 / 4096 is just above log10(2): an estimate that is exact or one short.
-  const int estimate = static_cast<int>((std::bit_width(value) * 1233) >> 12);
-  return estimate + (value >= PowersOfTen[static_cast<size_t>(estimate)] ? 1 : 0);
-}
-
 }  // namespace
-
-char* FormatUnsigned(char* out, uint64_t value) {
-  // The digits go straight to their places from the last one back: building
-  // them elsewhere and copying them would read bytes just stored in pieces,
-  // which the processor cannot forward and makes wait.
-  char* const end = out + DecimalDigitCount(value);
-  char* next = end;
-  while (value >= 100) {
-    next -= 2;
-    std::memcpy(next, &DigitPairs[2 * (value % 100)], 2);
-    value /= 100;
-  }
-  if (value >= 10) std::memcpy(next - 2, &DigitPairs[2 * value], 2);
-  else next[-1] = static_cast<char>('0' + value);
-  return end;
-}
 
 // The result file holds millions of reals; for the magnitudes of mesh
 // coordinates and coefficients the integer part and the scaled fraction are
@@ -82,7 +44,7 @@ char* FormatFixed16(char* out, double value) {
   out = FormatUnsigned(out, static_cast<uint64_t>(integerPart));
   *out++ = '.';
   for (int pair = 7; pair >= 0; --pair) {
-    std::memcpy(out + 2 * pair, &DigitPairs[2 * (fractionDigits % 100)], 2);
+    std::memcpy(out + 2 * pair, &number_format_detail::DigitPairs[2 * (fractionDigits % 100)], 2);
     fractionDigits /= 100;
   }
   return out + 16;
