@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -257,6 +258,32 @@ TEST(ComputeBezierCoefficients, RecurringRowsKeepTheIdOfTheirFirstAppearance) {
   BuildRowsQuietly(mesh, table);
   EXPECT_EQ(Ids(mesh.elements[2].bezierRowIds), Ids(mesh.elements[1].bezierRowIds));
   EXPECT_EQ(Ids(mesh.elements[0].bezierRowIds), Range(1, 27));
+}
+
+TEST(ComputeBezierCoefficients, IdsFollowTheElementOrderWhereverTheElementsLie) {
+  // The rows depend on the topology alone; where the elements lie decides
+  // only the order in which the stage visits them, never the ids.
+  struct Result {
+    std::vector<std::vector<int32_t>> rowIds;
+    std::vector<BezierRow> rows;
+    bool operator==(const Result&) const = default;
+  };
+  auto build = [](const std::function<void(MeshVertex&)>& place) {
+    HexMesh mesh;
+    AddBlock(mesh, 3, 2, 2);
+    for (MeshVertex& vertex : mesh.vertices) place(vertex);
+    BezierRowTable table;
+    BuildRowsQuietly(mesh, table);
+    Result result{{}, table.distinctBezierRows};
+    for (const HexElement& element : mesh.elements) result.rowIds.push_back(Ids(element.bezierRowIds));
+    return result;
+  };
+  const Result reference = build([](MeshVertex&) {});
+  EXPECT_EQ(reference.rowIds[0], Range(1, 27));
+  EXPECT_EQ(build([](MeshVertex& v) { v.x = -v.x; }), reference) << "mirrored";
+  EXPECT_EQ(build([](MeshVertex& v) { std::swap(v.x, v.z); v.y = 7 - v.y; }), reference) << "turned";
+  EXPECT_EQ(build([](MeshVertex& v) { v.x = v.y = v.z = 0.0; }), reference) << "all at one point";
+  EXPECT_EQ(build([](MeshVertex& v) { v.x *= 1e308; v.y = -v.x; }), reference) << "overflowing extent";
 }
 
 TEST(InternBezierRow, NumbersRowsByFirstAppearanceWithExactEquality) {

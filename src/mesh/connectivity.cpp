@@ -57,6 +57,12 @@ struct RecordChains {
     const int32_t head = headByVertex[static_cast<size_t>(smallestVertexId)];
     if (head != NoId) PrefetchLine(&links[static_cast<size_t>(head)]);
   }
+  void PrefetchSecondLink(int32_t smallestVertexId) const {
+    const int32_t head = headByVertex[static_cast<size_t>(smallestVertexId)];
+    if (head == NoId) return;
+    const int32_t second = links[static_cast<size_t>(head)].next;
+    if (second != NoId) PrefetchLine(&links[static_cast<size_t>(second)]);
+  }
 };
 
 using EdgeKey = int32_t;                 // the larger vertex id
@@ -101,6 +107,7 @@ class ElementPass {
     for (size_t a = 0; a < elementCount; ++a) {
       if (a + PrefetchDistance < elementCount) PrefetchHeads(mesh_.elements[a + PrefetchDistance]);
       if (a + PrefetchDistance / 2 < elementCount) PrefetchFirstLinks(mesh_.elements[a + PrefetchDistance / 2]);
+      if (a + PrefetchDistance / 4 < elementCount) PrefetchSecondLinks(mesh_.elements[a + PrefetchDistance / 4]);
       ConnectElement(static_cast<int32_t>(a));
     }
   }
@@ -117,6 +124,13 @@ class ElementPass {
     for (int32_t vertexId : element.vertexIds) {
       edgeChains_.PrefetchFirstLink(vertexId);
       faceChains_.PrefetchFirstLink(vertexId);
+    }
+  }
+
+  void PrefetchSecondLinks(const HexElement& element) const {
+    for (int32_t vertexId : element.vertexIds) {
+      edgeChains_.PrefetchSecondLink(vertexId);
+      faceChains_.PrefetchSecondLink(vertexId);
     }
   }
 

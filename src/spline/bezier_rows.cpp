@@ -143,6 +143,34 @@ class ElementRows {
   RowBlock previous_;
 };
 
+// Gives the rows of the table new ids, from 1 by first appearance over the
+// elements in ascending order and their rows in order, and renames them in the
+// elements' bezierRowIds and in the table's index.
+void NumberRowsByFirstAppearance(HexMesh& mesh, BezierRowTable& table) {
+  std::vector<int32_t> newId(table.distinctBezierRows.size() + 1, 0);
+  int32_t nextId = 1;
+  for (HexElement& element : mesh.elements)
+    for (int32_t& id : element.bezierRowIds) {
+      int32_t& renamed = newId[static_cast<size_t>(id)];
+      if (renamed == 0) renamed = nextId++;
+      id = renamed;
+    }
+  // Rows that were in the table before and no element uses keep their order, last.
+  for (size_t oldId = 1; oldId < newId.size(); ++oldId)
+    if (newId[oldId] == 0) newId[oldId] = nextId++;
+  std::vector<BezierRow> rows(table.distinctBezierRows.size());
+  std::vector<uint32_t> nonzeroEntries(table.nonzeroEntries.size());
+  for (size_t oldId = 1; oldId < newId.size(); ++oldId) {
+    const auto position = static_cast<size_t>(newId[oldId] - 1);
+    rows[position] = table.distinctBezierRows[oldId - 1];
+    nonzeroEntries[position] = table.nonzeroEntries[oldId - 1];
+  }
+  table.distinctBezierRows = std::move(rows);
+  table.nonzeroEntries = std::move(nonzeroEntries);
+  for (int32_t& id : table.index)
+    if (id != 0) id = newId[static_cast<size_t>(id)];
+}
+
 }  // namespace
 
 int32_t InternBezierRow(BezierRowTable& table, const BezierRow& row) {
@@ -156,9 +184,11 @@ void ComputeBezierCoefficients(HexMesh& mesh, BezierRowTable& table) {
   std::vector<uint32_t> rowOf(mesh.controlPoints.size(), 0);
   ElementRows scratch;
   const SlotWalk walk = MakeSlotWalk(mesh);
-  for (size_t a = 0; a < mesh.elements.size(); ++a) {
-    PrefetchAhead(walk, static_cast<size_t>(a));
-    HexElement& element = mesh.elements[a];
+  // The elements go in the walk's order, the rows numbered as met; they are
+  // renumbered by first appearance in element order afterwards.
+  for (size_t i = 0; i < walk.elementOrder.size(); ++i) {
+    PrefetchAhead(walk, i);
+    HexElement& element = mesh.elements[static_cast<size_t>(walk.elementOrder[i])];
     const uint32_t rowCount = element.ien.size();
     scratch.Begin(rowCount);
     for (uint32_t r = 0; r < rowCount; ++r) rowOf[static_cast<size_t>(element.ien[r])] = r;
@@ -171,4 +201,5 @@ void ComputeBezierCoefficients(HexMesh& mesh, BezierRowTable& table) {
     element.bezierRowIds.reserve(rowCount);
     for (uint32_t r = 0; r < rowCount; ++r) element.bezierRowIds.push_back(ids[r]);
   }
+  NumberRowsByFirstAppearance(mesh, table);
 }

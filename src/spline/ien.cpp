@@ -14,8 +14,11 @@ void ComputeIENArray(HexMesh& mesh) {
   std::vector<int32_t> gatheredFor(mesh.controlPoints.size(), NoId);
   std::vector<int32_t> gathered;
   const SlotWalk walk = MakeSlotWalk(mesh);
-  for (int32_t a = 0; a < static_cast<int32_t>(mesh.elements.size()); ++a) {
-    PrefetchAhead(walk, static_cast<size_t>(a));
+  // Each element's list depends on nothing but the mesh, so the elements go
+  // in the walk's order.
+  for (size_t i = 0; i < walk.elementOrder.size(); ++i) {
+    PrefetchAhead(walk, i);
+    const int32_t a = walk.elementOrder[i];
     HexElement& element = mesh.elements[static_cast<size_t>(a)];
     gathered.clear();
     VisitSlotFunctions(walk, element, [&](int32_t, int32_t functionId, double) {

@@ -4,6 +4,7 @@
 
 #include "mesh/mesh_records.h"
 #include "mesh/prefetch.h"
+#include "spline/element_order.h"
 
 // Bézier index i + 3j + 9k of each slot of an element on its 3x3x3 grid of
 // Bézier points, in the slot order of the hexahedron tables.
@@ -21,19 +22,22 @@ constexpr BezierSlotIndices BezierSlotTable = {
 };
 
 // What the walk over an element's slots reads besides the mesh: the body
-// function of every element in one compact array. An element's slots reach
-// the body functions of all its neighbours; reading them from the element
-// records would cost a cache miss each on meshes without locality.
+// function of every element in one compact array, and the order in which to
+// visit the elements. An element's slots reach the body functions of all its
+// neighbours; reading them from the element records would cost a cache miss
+// each on meshes without locality.
 struct SlotWalk {
   const HexMesh& mesh;
   std::vector<int32_t> bodyFunctionOf;  // element id -> its body function
+  std::vector<int32_t> elementOrder;    // LocalityOrder of the elements
 };
 
 inline SlotWalk MakeSlotWalk(const HexMesh& mesh) {
-  SlotWalk walk{mesh, {}};
+  SlotWalk walk{mesh, {}, {}};
   walk.bodyFunctionOf.reserve(mesh.elements.size());
   for (const HexElement& element : mesh.elements)
     walk.bodyFunctionOf.push_back(element.bodyFunctionIds.empty() ? NoId : element.bodyFunctionIds[0]);
+  walk.elementOrder = LocalityOrder(mesh, walk.bodyFunctionOf);
   return walk;
 }
 
@@ -53,12 +57,16 @@ inline void PrefetchNeighbourBodies(const SlotWalk& walk, const HexElement& elem
       PrefetchLine(&walk.bodyFunctionOf[static_cast<size_t>(elementId)]);
 }
 
-// Requests what the walk over element a + PrefetchDistance will read, in two
-// steps: its records first, the body functions they lead to half as far ahead.
-inline void PrefetchAhead(const SlotWalk& walk, size_t a) {
+// Requests what the walk over the element at position i + PrefetchDistance
+// of the order will read, in two steps: its records first, the body functions
+// they lead to half as far ahead.
+inline void PrefetchAhead(const SlotWalk& walk, size_t i) {
+  const auto& order = walk.elementOrder;
   const auto& elements = walk.mesh.elements;
-  if (a + PrefetchDistance < elements.size()) PrefetchSlotRecords(walk, elements[a + PrefetchDistance]);
-  if (a + PrefetchDistance / 2 < elements.size()) PrefetchNeighbourBodies(walk, elements[a + PrefetchDistance / 2]);
+  if (i + PrefetchDistance < order.size())
+    PrefetchSlotRecords(walk, elements[static_cast<size_t>(order[i + PrefetchDistance])]);
+  if (i + PrefetchDistance / 2 < order.size())
+    PrefetchNeighbourBodies(walk, elements[static_cast<size_t>(order[i + PrefetchDistance / 2])]);
 }
 
 namespace slot_functions_detail {
