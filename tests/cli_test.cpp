@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -306,6 +307,17 @@ TEST(Conversion, ResultThatCannotBeCreatedFailsAfterTheClosingLine) {
 
 // Past the file size limit every further write fails; the partial
 // temporary file must go and an earlier result must stay.
+TEST(Conversion, RunEndedBySignalWhileWritingLeavesNoFile) {
+  // Past the file size limit the process is ended by SIGXFSZ, as by Ctrl-C or
+  // kill. The limit (4 blocks of 512 bytes) lets the progress lines through
+  // and stops the 17 kB result.
+  const ScratchDirectory scratch = DirectoryWithMesh(TEST_DATA_DIR "/single_hex.vtk", "m.vtk");
+  const ProgramRun run = RunBrindlecast({"-i", "m.vtk"}, scratch.path(), "ulimit -f 4;");
+  EXPECT_NE(run.out.find("****Writing the BEXT file"), std::string::npos) << run.out;
+  EXPECT_EQ(run.exitStatus, 128 + SIGXFSZ) << "the shell reports the signal that ended the process";
+  EXPECT_EQ(DirectoryEntries(scratch.path()), std::vector<std::string>{"m.vtk"});
+}
+
 TEST(Conversion, WriteFailingMidwayLeavesNoPartialFile) {
   const std::string limit = "ulimit -f 1; trap '' XFSZ;";
   for (const bool earlierResult : {false, true}) {

@@ -13,6 +13,7 @@
 
 #include "mesh/progress_line.h"
 #include "spline/number_format.h"
+#include "spline/remove_on_signal.h"
 
 namespace {
 
@@ -166,6 +167,7 @@ Status WriteBEXTFile(const HexMesh& mesh, const std::string& vtkFileName, const 
   std::string temporaryName = outputName + ".XXXXXX";
   const int fd = ::mkstemp(temporaryName.data());
   if (fd < 0) return cannotOpen;
+  const RemoveOnSignal removeIfInterrupted(temporaryName);
 
   BlockWriter out(fd);
   WriteBEXT(out, mesh, ienSizeCounts, rows);
