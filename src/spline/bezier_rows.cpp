@@ -89,58 +89,48 @@ int32_t InternSparseRow(BezierRowTable& table, const BezierRow& row, uint32_t no
 // The rows of one element while they are filled, with a bit per entry that
 // was set, so that hashing, comparing and clearing touch only those. A set
 // entry is never zero, so the set entries are the nonzero ones.
-struct RowBlock {
-  std::vector<BezierRow> rows;
-  std::vector<uint32_t> setEntries;
-  std::vector<int32_t> ids;
-  uint32_t count = 0;
-};
-
-bool SameRow(const RowBlock& a, const RowBlock& b, uint32_t r) {
-  if (a.setEntries[r] != b.setEntries[r]) return false;
-  bool equal = true;
-  ForEachEntry(a.setEntries[r], [&](size_t e) { equal = equal && a.rows[r][e] == b.rows[r][e]; });
-  return equal;
-}
-
-// The rows of the current element and of the one before. Neighbouring
-// elements of a structured mesh mostly have the same rows in the same order,
-// and a row equal to the previous element's row at its position takes that
-// row's id without a lookup.
 class ElementRows {
  public:
   // Starts an element of rowCount rows, all zero.
   void Begin(uint32_t rowCount) {
-    std::swap(current_, previous_);
-    for (uint32_t r = 0; r < current_.count; ++r) {
-      ForEachEntry(current_.setEntries[r], [&](size_t e) { current_.rows[r][e] = 0.0; });
-      current_.setEntries[r] = 0;
+    for (uint32_t r = 0; r < count_; ++r) {
+      ForEachEntry(setEntries_[r], [&](size_t e) { rows_[r][e] = 0.0; });
+      setEntries_[r] = 0;
     }
-    if (current_.rows.size() < rowCount) {
-      current_.rows.resize(rowCount, BezierRow{});
-      current_.setEntries.resize(rowCount, 0);
-      current_.ids.resize(rowCount, 0);
+    if (rows_.size() < rowCount) {
+      rows_.resize(rowCount, BezierRow{});
+      setEntries_.resize(rowCount, 0);
+      ids_.resize(rowCount, 0);
     }
-    current_.count = rowCount;
+    count_ = rowCount;
   }
 
   void Set(uint32_t r, int32_t bezierIndex, double value) {
-    current_.rows[r][static_cast<size_t>(bezierIndex)] = value;
-    current_.setEntries[r] |= uint32_t{1} << bezierIndex;
+    rows_[r][static_cast<size_t>(bezierIndex)] = value;
+    setEntries_[r] |= uint32_t{1} << bezierIndex;
   }
 
-  // The ids of the element's rows, in row order.
+  // The ids of the element's rows, in row order. Within an element the rows
+  // mostly differ in which entries are set, and neighbouring elements mostly
+  // have the same rows: the row last met with the same set entries is tried
+  // first, without hashing the values.
   const std::vector<int32_t>& Intern(BezierRowTable& table) {
-    for (uint32_t r = 0; r < current_.count; ++r)
-      current_.ids[r] = r < previous_.count && SameRow(current_, previous_, r)
-                            ? previous_.ids[r]
-                            : InternSparseRow(table, current_.rows[r], current_.setEntries[r]);
-    return current_.ids;
+    for (uint32_t r = 0; r < count_; ++r) {
+      int32_t& recent = recentRowBySetEntries_[(setEntries_[r] * 0x9E3779B1u) >> (32 - RecentBits)];
+      if (recent == 0 || !EqualsStoredRow(table, recent, rows_[r], setEntries_[r]))
+        recent = InternSparseRow(table, rows_[r], setEntries_[r]);
+      ids_[r] = recent;
+    }
+    return ids_;
   }
 
  private:
-  RowBlock current_;
-  RowBlock previous_;
+  static constexpr int RecentBits = 12;
+  std::vector<BezierRow> rows_;
+  std::vector<uint32_t> setEntries_;
+  std::vector<int32_t> ids_;
+  uint32_t count_ = 0;
+  std::vector<int32_t> recentRowBySetEntries_ = std::vector<int32_t>(size_t{1} << RecentBits, 0);
 };
 
 // Gives the rows of the table new ids, from 1 by first appearance over the
