@@ -284,6 +284,7 @@ TEST(ComputeBezierCoefficients, IdsFollowTheElementOrderWhereverTheElementsLie) 
   EXPECT_EQ(build([](MeshVertex& v) { std::swap(v.x, v.z); v.y = 7 - v.y; }), reference) << "turned";
   EXPECT_EQ(build([](MeshVertex& v) { v.x = v.y = v.z = 0.0; }), reference) << "all at one point";
   EXPECT_EQ(build([](MeshVertex& v) { v.x *= 1e308; v.y = -v.x; }), reference) << "overflowing extent";
+  EXPECT_EQ(build([](MeshVertex& v) { v.x *= 1e-307; }), reference) << "tiny extent";
 }
 
 TEST(InternBezierRow, NumbersRowsByFirstAppearanceWithExactEquality) {

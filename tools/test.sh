@@ -9,10 +9,10 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 echo
 echo "Tests under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/):"
-sanitize_flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS"
+sanitize_flags="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_COMPILER=g++ \
   -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -g" -DCMAKE_CXX_FLAGS="$sanitize_flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" > /dev/null
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined,float-cast-overflow" > /dev/null
 cmake --build build-sanitize -j"$(nproc)" > build-sanitize/build.log 2>&1 || {
   cat build-sanitize/build.log
   exit 1

@@ -24,18 +24,18 @@ uint64_t SpreadBits(uint64_t v) {
 struct Axis {
   double low = std::numeric_limits<double>::infinity();
   double high = -std::numeric_limits<double>::infinity();
-  double scale = 0.0;
 
   void Include(double value) {
     low = std::min(low, value);
     high = std::max(high, value);
   }
-  // Maps [low, high] onto the curve's grid; a flat or overflowing extent maps to 0.
-  void Finish() {
+  // The cell of value in [low, high]; a flat or overflowing extent has one cell.
+  // Dividing first keeps the quotient in [0, 1] even for the tiniest extents.
+  uint64_t Cell(double value) const {
     const double extent = high - low;
-    if (extent > 0.0 && std::isfinite(extent)) scale = ((uint64_t{1} << BitsPerAxis) - 1) / extent;
+    if (!(extent > 0.0 && std::isfinite(extent))) return 0;
+    return static_cast<uint64_t>((value - low) / extent * ((uint64_t{1} << BitsPerAxis) - 1));
   }
-  uint64_t Cell(double value) const { return scale == 0.0 ? 0 : static_cast<uint64_t>((value - low) * scale); }
 };
 
 }  // namespace
@@ -49,7 +49,6 @@ std::vector<int32_t> LocalityOrder(const HexMesh& mesh, const std::vector<int32_
     axes[1].Include(point.y);
     axes[2].Include(point.z);
   }
-  for (Axis& axis : axes) axis.Finish();
 
   // The curve's key above, the element id below.
   std::vector<uint64_t> keyed(bodyFunctionOf.size());

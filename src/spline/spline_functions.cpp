@@ -63,9 +63,9 @@ void GenerateSplineFunctions(HexMesh& mesh) {
   MarkSharpEdges(mesh);
   MarkSharpEdgeVertices(mesh);
 
-  // At most one function per element, face, vertex and edge. Pages of the
-  // bound that are never written never become resident, and the array never
-  // moves while it grows.
+  // Unless an element repeats a vertex id, there is at most one function per
+  // element, face, vertex and edge. Pages of the bound that are never written
+  // never become resident, and the array does not move while it grows.
   mesh.controlPoints.reserve(mesh.controlPoints.size() + mesh.elements.size() + mesh.faces.size() + mesh.vertices.size() +
                              mesh.edges.size());
   int32_t nextId = 0;
