@@ -298,22 +298,12 @@ INSTANTIATE_TEST_SUITE_P(
                  TEST_DATA_DIR "/ellipse_plate_extruded.accepted.vtk", 1930, 1408}),
     [](const testing::TestParamInfo<MeshPair>& info) { return std::string(info.param.name); });
 
-// The plain sphere mesh is large; it may stay with the meshes beside the repository.
-std::string SpherePlainPath() {
-  for (const std::string& path : {std::string(TEST_DATA_DIR "/sphere_subdiv.vtk"),
-                                 std::string(TEST_DATA_DIR "/../../../shared/meshes/sphere_subdiv.vtk")})
-    if (FileExists(path)) return path;
-  return "";
-}
-
 // VTK's writer rounds to 11 digits, puts 9 numbers on a line and a blank line
 // after the cells.
 TEST(RealMesh, VtkWriterFileMatchesPlainWithinRounding) {
-  const std::string plainPath = SpherePlainPath();
-  if (plainPath.empty()) GTEST_SKIP() << "sphere_subdiv.vtk not found";
   HexMesh plain;
   HexMesh written;
-  ReadMeshFile(plainPath, plain);
+  ReadMeshFile(TEST_DATA_DIR "/sphere_subdiv.vtk", plain);
   ReadMeshFile(TEST_DATA_DIR "/sphere_subdiv.accepted.vtkwriter.vtk", written);
   EXPECT_EQ(plain.vertices.size(), 4487u);
   EXPECT_EQ(plain.elements.size(), 3592u);
