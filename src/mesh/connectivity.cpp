@@ -52,16 +52,15 @@ struct RecordChains {
     return match;
   }
 
-  void PrefetchHead(int32_t smallestVertexId) const { PrefetchLine(&headByVertex[static_cast<size_t>(smallestVertexId)]); }
-  void PrefetchFirstLink(int32_t smallestVertexId) const {
-    const int32_t head = headByVertex[static_cast<size_t>(smallestVertexId)];
-    if (head != NoId) PrefetchLine(&links[static_cast<size_t>(head)]);
-  }
-  void PrefetchSecondLink(int32_t smallestVertexId) const {
-    const int32_t head = headByVertex[static_cast<size_t>(smallestVertexId)];
-    if (head == NoId) return;
-    const int32_t second = links[static_cast<size_t>(head)].next;
-    if (second != NoId) PrefetchLine(&links[static_cast<size_t>(second)]);
+  // Brings in one step of the chain: step 0 its head, step n its n-th link.
+  // Each step reads what the step before brought in.
+  void PrefetchStep(int32_t smallestVertexId, int step) const {
+    const int32_t* id = &headByVertex[static_cast<size_t>(smallestVertexId)];
+    for (int s = 0; s < step; ++s) {
+      if (*id == NoId) return;
+      id = &links[static_cast<size_t>(*id)].next;
+    }
+    PrefetchLine(id);
   }
 };
 
@@ -105,32 +104,19 @@ class ElementPass {
   void Run() {
     const size_t elementCount = mesh_.elements.size();
     for (size_t a = 0; a < elementCount; ++a) {
-      if (a + PrefetchDistance < elementCount) PrefetchHeads(mesh_.elements[a + PrefetchDistance]);
-      if (a + PrefetchDistance / 2 < elementCount) PrefetchFirstLinks(mesh_.elements[a + PrefetchDistance / 2]);
-      if (a + PrefetchDistance / 4 < elementCount) PrefetchSecondLinks(mesh_.elements[a + PrefetchDistance / 4]);
+      // The head of each chain, then its first two links, each step nearer.
+      for (int step = 0; step < 3; ++step)
+        if (a + (PrefetchDistance >> step) < elementCount) PrefetchChains(mesh_.elements[a + (PrefetchDistance >> step)], step);
       ConnectElement(static_cast<int32_t>(a));
     }
   }
 
  private:
   // Each edge and face of an element has one of the element's vertices as its smallest.
-  void PrefetchHeads(const HexElement& element) const {
+  void PrefetchChains(const HexElement& element, int step) const {
     for (int32_t vertexId : element.vertexIds) {
-      edgeChains_.PrefetchHead(vertexId);
-      faceChains_.PrefetchHead(vertexId);
-    }
-  }
-  void PrefetchFirstLinks(const HexElement& element) const {
-    for (int32_t vertexId : element.vertexIds) {
-      edgeChains_.PrefetchFirstLink(vertexId);
-      faceChains_.PrefetchFirstLink(vertexId);
-    }
-  }
-
-  void PrefetchSecondLinks(const HexElement& element) const {
-    for (int32_t vertexId : element.vertexIds) {
-      edgeChains_.PrefetchSecondLink(vertexId);
-      faceChains_.PrefetchSecondLink(vertexId);
+      edgeChains_.PrefetchStep(vertexId, step);
+      faceChains_.PrefetchStep(vertexId, step);
     }
   }
 
