@@ -100,7 +100,6 @@ class ElementRows {
     if (rows_.size() < rowCount) {
       rows_.resize(rowCount, BezierRow{});
       setEntries_.resize(rowCount, 0);
-      ids_.resize(rowCount, 0);
     }
     count_ = rowCount;
   }
@@ -110,25 +109,21 @@ class ElementRows {
     setEntries_[r] |= uint32_t{1} << bezierIndex;
   }
 
-  // The ids of the element's rows, in row order. Within an element the rows
-  // mostly differ in which entries are set, and neighbouring elements mostly
-  // have the same rows: the row last met with the same set entries is tried
-  // first, without hashing the values.
-  const std::vector<int32_t>& Intern(BezierRowTable& table) {
-    for (uint32_t r = 0; r < count_; ++r) {
-      int32_t& recent = recentRowBySetEntries_[(setEntries_[r] * 0x9E3779B1u) >> (32 - RecentBits)];
-      if (recent == 0 || !EqualsStoredRow(table, recent, rows_[r], setEntries_[r]))
-        recent = InternSparseRow(table, rows_[r], setEntries_[r]);
-      ids_[r] = recent;
-    }
-    return ids_;
+  // The id of row r. Within an element the rows mostly differ in which
+  // entries are set, and neighbouring elements mostly have the same rows: the
+  // row last met with the same set entries is tried first, without hashing
+  // the values.
+  int32_t Intern(BezierRowTable& table, uint32_t r) {
+    int32_t& recent = recentRowBySetEntries_[(setEntries_[r] * 0x9E3779B1u) >> (32 - RecentBits)];
+    if (recent == 0 || !EqualsStoredRow(table, recent, rows_[r], setEntries_[r]))
+      recent = InternSparseRow(table, rows_[r], setEntries_[r]);
+    return recent;
   }
 
  private:
   static constexpr int RecentBits = 12;
   std::vector<BezierRow> rows_;
   std::vector<uint32_t> setEntries_;
-  std::vector<int32_t> ids_;
   uint32_t count_ = 0;
   std::vector<int32_t> recentRowBySetEntries_ = std::vector<int32_t>(size_t{1} << RecentBits, 0);
 };
@@ -186,10 +181,9 @@ void ComputeBezierCoefficients(HexMesh& mesh, BezierRowTable& table) {
       const uint32_t r = rowOf[static_cast<size_t>(functionId)];
       if (r < rowCount && element.ien[r] == functionId) scratch.Set(r, bezierIndex, value);
     });
-    const std::vector<int32_t>& ids = scratch.Intern(table);
     element.bezierRowIds.clear();
     element.bezierRowIds.reserve(rowCount);
-    for (uint32_t r = 0; r < rowCount; ++r) element.bezierRowIds.push_back(ids[r]);
+    for (uint32_t r = 0; r < rowCount; ++r) element.bezierRowIds.push_back(scratch.Intern(table, r));
   }
   NumberRowsByFirstAppearance(mesh, table);
 }
