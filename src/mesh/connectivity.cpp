@@ -1,6 +1,9 @@
 #include "mesh/connectivity.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "mesh/prefetch.h"
@@ -13,25 +16,17 @@ namespace {
 // the order in which they are met; the first equal record wins. Only an element
 // that repeats a vertex id can make two records equal, so the search is needed
 // only where two equal records exist. Everywhere else the one equal record is
-// found through chains of the records created so far, each chain holding the
-// records whose smallest vertex id is the same. A link carries the rest of its
-// record's sorted vertex ids, so following a chain reads no record.
-template <typename Key>
-struct RecordChains {
-  struct Link {
-    int32_t next;  // older record of the same chain
-    Key key;
-  };
-  std::vector<int32_t> headByVertex;  // newest record per smallest vertex id
-  std::vector<Link> links;            // by record id
+// found through the records created so far, kept by their smallest vertex id
+// in a block of that vertex: an entry carries the record's other vertex ids,
+// ascending, so a lookup reads no record, and the block of every vertex of an
+// element can be requested before the element's lookups. A vertex whose block
+// fills up continues in blocks of its own at the end of the array.
+template <size_t IdCount>
+class RecordIndex {
+ public:
+  using Key = std::array<int32_t, IdCount>;  // vertex ids, ascending
 
-  explicit RecordChains(size_t vertexCount) : headByVertex(vertexCount, NoId) {}
-
-  void Add(int32_t recordId, int32_t smallestVertexId, const Key& key) {
-    int32_t& head = headByVertex[static_cast<size_t>(smallestVertexId)];
-    links.push_back({head, key});
-    head = recordId;
-  }
+  explicit RecordIndex(size_t vertexCount) : blocks_(vertexCount) {}
 
   struct Match {
     int32_t oldest = NoId;
@@ -39,40 +34,90 @@ struct RecordChains {
   };
 
   // The records equal to the key among those created before recordLimit: how
-  // many, and the oldest. Chains run from newest to oldest, so the records of
-  // the current element, which it never matches, stand at their front.
-  Match Find(int32_t smallestVertexId, const Key& key, int32_t recordLimit) const {
+  // many, and the oldest. The records of the current element, which it never
+  // matches, are those from recordLimit on.
+  Match Find(const Key& key, int32_t recordLimit) const {
     Match match;
-    for (int32_t id = headByVertex[static_cast<size_t>(smallestVertexId)]; id != NoId;
-         id = links[static_cast<size_t>(id)].next) {
-      if (id >= recordLimit || !(links[static_cast<size_t>(id)].key == key)) continue;
-      match.oldest = id;
-      ++match.count;
+    for (int32_t b = key[0]; b != NoId; b = blocks_[static_cast<size_t>(b)].next) {
+      const Block& block = blocks_[static_cast<size_t>(b)];
+      for (int32_t e = 0; e < block.count; ++e) {
+        const Entry& entry = block.entries[e];
+        if (entry.id >= recordLimit || !SameRest(entry, key)) continue;
+        if (match.count++ == 0 || entry.id < match.oldest) match.oldest = entry.id;
+      }
     }
     return match;
   }
 
-  // Brings in one step of the chain: step 0 its head, step n its n-th link.
-  // Each step reads what the step before brought in.
-  void PrefetchStep(int32_t smallestVertexId, int step) const {
-    const int32_t* id = &headByVertex[static_cast<size_t>(smallestVertexId)];
-    for (int s = 0; s < step; ++s) {
-      if (*id == NoId) return;
-      id = &links[static_cast<size_t>(*id)].next;
+  void Add(int32_t recordId, const Key& key) {
+    auto b = static_cast<size_t>(key[0]);
+    while (blocks_[b].next != NoId) b = static_cast<size_t>(blocks_[b].next);
+    if (blocks_[b].count == EntriesPerBlock) {
+      const auto added = static_cast<int32_t>(blocks_.size());
+      blocks_.emplace_back();
+      blocks_[b].next = added;
+      b = static_cast<size_t>(added);
     }
-    PrefetchLine(id);
+    Block& block = blocks_[b];
+    Entry& entry = block.entries[block.count++];
+    for (size_t i = 1; i < IdCount; ++i) entry.rest[i - 1] = key[i];
+    entry.id = recordId;
   }
+
+  // Starts loading the block of the records whose smallest vertex id is the given one.
+  void PrefetchBlock(int32_t vertexId) const { PrefetchRecord(blocks_[static_cast<size_t>(vertexId)]); }
+
+  // Some record with the key, or NoId; reads only what PrefetchBlock brought in
+  // most of the time, to request that record before the search proper needs it.
+  int32_t AnyRecord(const Key& key) const {
+    const Block& block = blocks_[static_cast<size_t>(key[0])];
+    for (int32_t e = 0; e < block.count; ++e)
+      if (SameRest(block.entries[e], key)) return block.entries[e].id;
+    return NoId;
+  }
+
+ private:
+  struct Entry {
+    std::array<int32_t, IdCount - 1> rest;
+    int32_t id;
+  };
+  // A block of one or two cache lines; a hexahedral mesh has three edges and
+  // three faces per vertex.
+  static constexpr int32_t EntriesPerBlock = 7;
+  struct Block {
+    int32_t count = 0;
+    int32_t next = NoId;  // the block where the vertex's records continue
+    Entry entries[EntriesPerBlock];
+  };
+
+  // Member by member: a comparison of arrays becomes a call to memcmp.
+  static bool SameRest(const Entry& entry, const Key& key) {
+    for (size_t i = 1; i < IdCount; ++i)
+      if (entry.rest[i - 1] != key[i]) return false;
+    return true;
+  }
+
+  LargeArray<Block> blocks_;  // vertex id -> its first block; further blocks after those
 };
 
-using EdgeKey = int32_t;                 // the larger vertex id
-// The three larger vertex ids, ascending; compared member by member, where an
-// array's comparison becomes a call to memcmp on the search's hottest line.
-struct FaceKey {
-  int32_t second;
-  int32_t third;
-  int32_t fourth;
-  bool operator==(const FaceKey&) const = default;
-};
+using EdgeKey = RecordIndex<2>::Key;  // the two vertex ids, ascending
+using FaceKey = RecordIndex<4>::Key;  // the four vertex ids, ascending
+
+EdgeKey EdgeKeyOf(const HexElement& element, int k) {
+  const int32_t first = element.vertexIds[HexEdgeTable[k][0]];
+  const int32_t second = element.vertexIds[HexEdgeTable[k][1]];
+  return {std::min(first, second), std::max(first, second)};
+}
+
+FaceKey FaceKeyOf(const HexElement& element, int f) {
+  FaceKey key;
+  for (int i = 0; i < 4; ++i) key[static_cast<size_t>(i)] = element.vertexIds[HexFaceVertexTable[f][i]];
+  auto order = [&](size_t i, size_t j) {
+    if (key[j] < key[i]) std::swap(key[i], key[j]);
+  };
+  order(0, 1), order(2, 3), order(0, 2), order(1, 3), order(1, 2);
+  return key;
+}
 
 // Smaller elements that share a vertex with the element, in order of discovery.
 void CollectNeighbours(const HexMesh& mesh, int32_t elementId, std::vector<int32_t>& neighbours) {
@@ -97,27 +142,44 @@ int32_t SearchNeighbourSlots(const HexMesh& mesh, const std::vector<int32_t>& ne
   return NoId;
 }
 
+// One pass over the elements in id order creates the edges and faces and
+// fills every adjacency list. Each list is appended to in the order of its
+// ids (elements in id order, records as they are created), so all lists come
+// out ascending.
 class ElementPass {
  public:
-  explicit ElementPass(HexMesh& mesh) : mesh_(mesh), edgeChains_(mesh.vertices.size()), faceChains_(mesh.vertices.size()) {}
+  explicit ElementPass(HexMesh& mesh)
+      : mesh_(mesh),
+        edgeIndex_(mesh.vertices.size()),
+        faceIndex_(mesh.vertices.size()) {}
 
   void Run() {
     const size_t elementCount = mesh_.elements.size();
     for (size_t a = 0; a < elementCount; ++a) {
-      // The head of each chain, then its first two links, each step nearer.
-      for (int step = 0; step < 3; ++step)
-        if (a + (PrefetchDistance >> step) < elementCount) PrefetchChains(mesh_.elements[a + (PrefetchDistance >> step)], step);
+      if (a + PrefetchDistance < elementCount) PrefetchIndexAndVertices(mesh_.elements[a + PrefetchDistance]);
+      if (a + PrefetchDistance / 2 < elementCount) PrefetchKnownRecords(mesh_.elements[a + PrefetchDistance / 2]);
       ConnectElement(static_cast<int32_t>(a));
     }
   }
 
  private:
-  // Each edge and face of an element has one of the element's vertices as its smallest.
-  void PrefetchChains(const HexElement& element, int step) const {
+  void PrefetchIndexAndVertices(const HexElement& element) const {
     for (int32_t vertexId : element.vertexIds) {
-      edgeChains_.PrefetchStep(vertexId, step);
-      faceChains_.PrefetchStep(vertexId, step);
+      PrefetchRecord(mesh_.vertices[static_cast<size_t>(vertexId)]);
+      edgeIndex_.PrefetchBlock(vertexId);
+      faceIndex_.PrefetchBlock(vertexId);
     }
+  }
+
+  // The records that already exist by now are most of those the element will
+  // find; its adjacency appends reach them.
+  void PrefetchKnownRecords(const HexElement& element) const {
+    for (int k = 0; k < 12; ++k)
+      if (const int32_t id = edgeIndex_.AnyRecord(EdgeKeyOf(element, k)); id != NoId)
+        PrefetchRecord(mesh_.edges[static_cast<size_t>(id)]);
+    for (int f = 0; f < 6; ++f)
+      if (const int32_t id = faceIndex_.AnyRecord(FaceKeyOf(element, f)); id != NoId)
+        PrefetchRecord(mesh_.faces[static_cast<size_t>(id)]);
   }
 
   void ConnectElement(int32_t a) {
@@ -125,45 +187,50 @@ class ElementPass {
     const auto edgeLimit = static_cast<int32_t>(mesh_.edges.size());
     const auto faceLimit = static_cast<int32_t>(mesh_.faces.size());
     neighboursKnown_ = false;
+    for (int32_t vertexId : element.vertexIds) Vertex(vertexId).elementsAround.push_back(a);
 
     for (int k = 0; k < 12; ++k) {
+      const EdgeKey key = EdgeKeyOf(element, k);
       MeshEdge candidate;
       candidate.vertexIds = {element.vertexIds[HexEdgeTable[k][0]], element.vertexIds[HexEdgeTable[k][1]]};
-      const int32_t smallest = std::min(candidate.vertexIds[0], candidate.vertexIds[1]);
-      const EdgeKey key = std::max(candidate.vertexIds[0], candidate.vertexIds[1]);
-      const auto match = edgeChains_.Find(smallest, key, edgeLimit);
+      const auto match = edgeIndex_.Find(key, edgeLimit);
       int32_t id = match.oldest;
       if (match.count > 1)
         id = SearchNeighbourSlots(mesh_, Neighbours(a), &HexElement::edgeIds, mesh_.edges, candidate, MeshEdgeEquals);
       if (id == NoId) {
         id = static_cast<int32_t>(mesh_.edges.size());
+        for (int32_t vertexId : candidate.vertexIds) Vertex(vertexId).edgesAround.push_back(id);
         mesh_.edges.push_back(std::move(candidate));
-        edgeChains_.Add(id, smallest, key);
+        edgeIndex_.Add(id, key);
       }
       element.edgeIds[static_cast<size_t>(k)] = id;
+      mesh_.edges[static_cast<size_t>(id)].elementsAround.push_back(a);
     }
 
     for (int f = 0; f < 6; ++f) {
+      const FaceKey key = FaceKeyOf(element, f);
       MeshFace candidate;
       for (int i = 0; i < 4; ++i) {
         candidate.vertexIds[static_cast<size_t>(i)] = element.vertexIds[HexFaceVertexTable[f][i]];
         candidate.edgeIds[static_cast<size_t>(i)] = element.edgeIds[HexFaceEdgeTable[f][i]];
       }
-      std::array<int32_t, 4> sorted = candidate.vertexIds;
-      std::sort(sorted.begin(), sorted.end());
-      const FaceKey key = {sorted[1], sorted[2], sorted[3]};
-      const auto match = faceChains_.Find(sorted[0], key, faceLimit);
+      const auto match = faceIndex_.Find(key, faceLimit);
       int32_t id = match.oldest;
       if (match.count > 1)
         id = SearchNeighbourSlots(mesh_, Neighbours(a), &HexElement::faceIds, mesh_.faces, candidate, MeshFaceEquals);
       if (id == NoId) {
         id = static_cast<int32_t>(mesh_.faces.size());
+        for (int32_t vertexId : candidate.vertexIds) Vertex(vertexId).facesAround.push_back(id);
+        for (int32_t edgeId : candidate.edgeIds) mesh_.edges[static_cast<size_t>(edgeId)].facesAround.push_back(id);
         mesh_.faces.push_back(std::move(candidate));
-        faceChains_.Add(id, sorted[0], key);
+        faceIndex_.Add(id, key);
       }
       element.faceIds[static_cast<size_t>(f)] = id;
+      mesh_.faces[static_cast<size_t>(id)].elementsAround.push_back(a);
     }
   }
+
+  MeshVertex& Vertex(int32_t id) { return mesh_.vertices[static_cast<size_t>(id)]; }
 
   const std::vector<int32_t>& Neighbours(int32_t a) {
     if (!neighboursKnown_) CollectNeighbours(mesh_, a, neighbours_);
@@ -172,66 +239,11 @@ class ElementPass {
   }
 
   HexMesh& mesh_;
-  RecordChains<EdgeKey> edgeChains_;
-  RecordChains<FaceKey> faceChains_;
+  RecordIndex<2> edgeIndex_;
+  RecordIndex<4> faceIndex_;
   std::vector<int32_t> neighbours_;
   bool neighboursKnown_ = false;
 };
-
-// Each adjacency pass below appends to records spread over the whole mesh;
-// the records a pass will reach a few steps later are requested in advance.
-
-void ListElementsAroundVertices(HexMesh& mesh) {
-  const size_t elementCount = mesh.elements.size();
-  for (size_t a = 0; a < elementCount; ++a) {
-    if (a + PrefetchDistance < elementCount)
-      for (int32_t vertexId : mesh.elements[a + PrefetchDistance].vertexIds)
-        PrefetchRecord(mesh.vertices[static_cast<size_t>(vertexId)]);
-    for (int32_t vertexId : mesh.elements[a].vertexIds)
-      mesh.vertices[static_cast<size_t>(vertexId)].elementsAround.push_back(static_cast<int32_t>(a));
-  }
-}
-
-void ListElementsAroundEdgesAndFaces(HexMesh& mesh) {
-  const size_t elementCount = mesh.elements.size();
-  for (size_t a = 0; a < elementCount; ++a) {
-    if (a + PrefetchDistance < elementCount) {
-      const HexElement& ahead = mesh.elements[a + PrefetchDistance];
-      for (int32_t edgeId : ahead.edgeIds) PrefetchRecord(mesh.edges[static_cast<size_t>(edgeId)]);
-      for (int32_t faceId : ahead.faceIds) PrefetchRecord(mesh.faces[static_cast<size_t>(faceId)]);
-    }
-    const HexElement& element = mesh.elements[a];
-    const auto elementId = static_cast<int32_t>(a);
-    for (int32_t edgeId : element.edgeIds) mesh.edges[static_cast<size_t>(edgeId)].elementsAround.push_back(elementId);
-    for (int32_t faceId : element.faceIds) mesh.faces[static_cast<size_t>(faceId)].elementsAround.push_back(elementId);
-  }
-}
-
-void ListFacesAroundVerticesAndEdges(HexMesh& mesh) {
-  const size_t faceCount = mesh.faces.size();
-  for (size_t f = 0; f < faceCount; ++f) {
-    if (f + PrefetchDistance < faceCount) {
-      const MeshFace& ahead = mesh.faces[f + PrefetchDistance];
-      for (int32_t vertexId : ahead.vertexIds) PrefetchRecord(mesh.vertices[static_cast<size_t>(vertexId)]);
-      for (int32_t edgeId : ahead.edgeIds) PrefetchRecord(mesh.edges[static_cast<size_t>(edgeId)]);
-    }
-    const MeshFace& face = mesh.faces[f];
-    const auto faceId = static_cast<int32_t>(f);
-    for (int32_t vertexId : face.vertexIds) mesh.vertices[static_cast<size_t>(vertexId)].facesAround.push_back(faceId);
-    for (int32_t edgeId : face.edgeIds) mesh.edges[static_cast<size_t>(edgeId)].facesAround.push_back(faceId);
-  }
-}
-
-void ListEdgesAroundVertices(HexMesh& mesh) {
-  const size_t edgeCount = mesh.edges.size();
-  for (size_t e = 0; e < edgeCount; ++e) {
-    if (e + PrefetchDistance < edgeCount)
-      for (int32_t vertexId : mesh.edges[e + PrefetchDistance].vertexIds)
-        PrefetchRecord(mesh.vertices[static_cast<size_t>(vertexId)]);
-    for (int32_t vertexId : mesh.edges[e].vertexIds)
-      mesh.vertices[static_cast<size_t>(vertexId)].edgesAround.push_back(static_cast<int32_t>(e));
-  }
-}
 
 }  // namespace
 
@@ -244,12 +256,7 @@ void BuildInitialEdges(HexMesh& mesh) {
   mesh.edges.reserve(12 * mesh.elements.size());
   mesh.faces.reserve(6 * mesh.elements.size());
 
-  // All lists come out ascending because every pass walks its ids in order.
-  ListElementsAroundVertices(mesh);
   ElementPass(mesh).Run();
-  ListElementsAroundEdgesAndFaces(mesh);
-  ListFacesAroundVerticesAndEdges(mesh);
-  ListEdgesAroundVertices(mesh);
 }
 
 void InitialConnect(HexMesh& mesh) {
