@@ -57,12 +57,15 @@ inline void PrefetchNeighbourBodies(const SlotWalk& walk, const HexElement& elem
       PrefetchLine(&walk.bodyFunctionOf[static_cast<size_t>(elementId)]);
 }
 
-// Requests what the walk over the element at position i + PrefetchDistance
-// of the order will read, in two steps: its records first, the body functions
-// they lead to half as far ahead.
+// Requests what the walk over the elements ahead of position i of the order
+// will read, in three steps, each reading what the step before brought in:
+// the element record, then the records its slots name, then the body
+// functions those lead to.
 inline void PrefetchAhead(const SlotWalk& walk, size_t i) {
   const auto& order = walk.elementOrder;
   const auto& elements = walk.mesh.elements;
+  if (i + 2 * PrefetchDistance < order.size())
+    PrefetchRecord(elements[static_cast<size_t>(order[i + 2 * PrefetchDistance])]);
   if (i + PrefetchDistance < order.size())
     PrefetchSlotRecords(walk, elements[static_cast<size_t>(order[i + PrefetchDistance])]);
   if (i + PrefetchDistance / 2 < order.size())

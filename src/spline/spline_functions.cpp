@@ -34,26 +34,25 @@ ControlPoint EdgeMidpoint(const HexMesh& mesh, const MeshEdge& edge, int32_t id)
   return {id, 0.5 * a.x + 0.5 * b.x, 0.5 * a.y + 0.5 * b.y, 0.5 * a.z + 0.5 * b.z};
 }
 
+// Every edge is an edge of some element, so a sweep over the edges array marks
+// what a pass over the elements' edge slots would, reading the records in order.
 void MarkSharpEdges(HexMesh& mesh) {
-  for (const HexElement& element : mesh.elements)
-    for (int32_t edgeId : element.edgeIds) {
-      MeshEdge& edge = mesh.edges[static_cast<size_t>(edgeId)];
-      if (edge.elementsAround.size() == 1) edge.boundaryMark = BoundaryMark::SharpEdge;
-    }
+  for (MeshEdge& edge : mesh.edges)
+    if (edge.elementsAround.size() == 1) edge.boundaryMark = BoundaryMark::SharpEdge;
 }
 
+// A vertex becomes a sharp-edge vertex when a sharp edge ends at it; such an
+// edge is a slot of the one element that holds it, whose vertex slots hold
+// both its ends, so the sweep over the edges finds every case.
 void MarkSharpEdgeVertices(HexMesh& mesh) {
-  for (const HexElement& element : mesh.elements)
-    for (int32_t vertexId : element.vertexIds) {
+  for (const MeshEdge& edge : mesh.edges) {
+    if (edge.boundaryMark != BoundaryMark::SharpEdge) continue;
+    for (int32_t vertexId : edge.vertexIds) {
       MeshVertex& vertex = mesh.vertices[static_cast<size_t>(vertexId)];
-      if (vertex.boundaryMark != BoundaryMark::Boundary || vertex.elementsAround.size() <= 1) continue;
-      for (int32_t edgeId : element.edgeIds) {
-        const MeshEdge& edge = mesh.edges[static_cast<size_t>(edgeId)];
-        if (edge.boundaryMark == BoundaryMark::SharpEdge &&
-            (edge.vertexIds[0] == vertexId || edge.vertexIds[1] == vertexId))
-          vertex.boundaryMark = BoundaryMark::SharpEdgeVertex;
-      }
+      if (vertex.boundaryMark == BoundaryMark::Boundary && vertex.elementsAround.size() > 1)
+        vertex.boundaryMark = BoundaryMark::SharpEdgeVertex;
     }
+  }
 }
 
 }  // namespace
