@@ -21,7 +21,7 @@ void ComputeIENArray(HexMesh& mesh) {
     const int32_t a = walk.elementOrder[i];
     HexElement& element = mesh.elements[static_cast<size_t>(a)];
     gathered.clear();
-    VisitSlotFunctions(walk, element, [&](int32_t, int32_t functionId, double) {
+    VisitSlotFunctions(walk, element, [&](int32_t, int32_t functionId, double) __attribute__((always_inline)) {
       int32_t& mark = gatheredFor[static_cast<size_t>(functionId)];
       if (mark == a) return;
       mark = a;
