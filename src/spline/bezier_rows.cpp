@@ -166,7 +166,7 @@ void ComputeBezierCoefficients(HexMesh& mesh, BezierRowTable& table) {
   PrintProgressLine("---------3. Computing Bezier coefficients for the Hex to Quadratic-Volumetric-Spline mesh---------");
   // rowOf[function] is the function's row in the current element when
   // ien[rowOf[function]] names it; ien holds each id once.
-  std::vector<uint32_t> rowOf(mesh.controlPoints.size(), 0);
+  LargeArray<uint32_t> rowOf(mesh.controlPoints.size(), 0);
   ElementRows scratch;
   const SlotWalk walk = MakeSlotWalk(mesh);
   // The elements go in the walk's order, the rows numbered as met; they are

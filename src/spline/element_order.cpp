@@ -40,7 +40,7 @@ struct Axis {
 
 }  // namespace
 
-std::vector<int32_t> LocalityOrder(const HexMesh& mesh, const std::vector<int32_t>& bodyFunctionOf) {
+std::vector<int32_t> LocalityOrder(const HexMesh& mesh, const LargeArray<int32_t>& bodyFunctionOf) {
   std::array<Axis, 3> axes;
   for (int32_t id : bodyFunctionOf) {
     if (id == NoId) continue;

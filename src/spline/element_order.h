@@ -11,4 +11,4 @@
 // mesh whose numbering has no locality, neighbouring elements then read the
 // same records one shortly after the other, while those are still in cache.
 // bodyFunctionOf[a] is element a's body function, or NoId (sorted first).
-std::vector<int32_t> LocalityOrder(const HexMesh& mesh, const std::vector<int32_t>& bodyFunctionOf);
+std::vector<int32_t> LocalityOrder(const HexMesh& mesh, const LargeArray<int32_t>& bodyFunctionOf);

@@ -11,7 +11,7 @@ void ComputeIENArray(HexMesh& mesh) {
   // A function reaches an element through many slots (a neighbour's body
   // function once per shared vertex, edge and face); marking the element it
   // was last gathered for keeps each id once without sorting the repeats.
-  std::vector<int32_t> gatheredFor(mesh.controlPoints.size(), NoId);
+  LargeArray<int32_t> gatheredFor(mesh.controlPoints.size(), NoId);
   std::vector<int32_t> gathered;
   const SlotWalk walk = MakeSlotWalk(mesh);
   // Each element's list depends on nothing but the mesh, so the elements go

@@ -28,7 +28,7 @@ constexpr BezierSlotIndices BezierSlotTable = {
 // each on meshes without locality.
 struct SlotWalk {
   const HexMesh& mesh;
-  std::vector<int32_t> bodyFunctionOf;  // element id -> its body function
+  LargeArray<int32_t> bodyFunctionOf;  // element id -> its body function
   std::vector<int32_t> elementOrder;    // LocalityOrder of the elements
 };
 
