@@ -241,26 +241,27 @@ class VtkParser {
     mesh_.elements.resize(static_cast<size_t>(cellCount));
     const auto pointCount = static_cast<int64_t>(mesh_.vertices.size());
     for (int32_t c = 0; c < cellCount; ++c) {
-      const std::string cellName = "cell " + std::to_string(c);
+      // Built only for a message: the loop runs once per cell of the mesh.
+      const auto cellName = [c] { return "cell " + std::to_string(c); };
       Token countToken = cursor_.Next();
       int64_t value = 0;
       bool outOfRange = false;
-      if (countToken.text.empty()) return Fail(countToken.line, "the file ends before " + cellName);
+      if (countToken.text.empty()) return Fail(countToken.line, "the file ends before " + cellName());
       if (!ParseInt64(countToken.text, value, outOfRange))
-        return Fail(countToken.line, "the point count " + Quote(countToken.text) + " of " + cellName + " is not an integer");
+        return Fail(countToken.line, "the point count " + Quote(countToken.text) + " of " + cellName() + " is not an integer");
       if (value != 8 || outOfRange)
-        return Fail(countToken.line, cellName + " has " + std::string(countToken.text) + " points; this converter reads 8-node hexahedra only");
+        return Fail(countToken.line, cellName() + " has " + std::string(countToken.text) + " points; this converter reads 8-node hexahedra only");
       HexElement& element = mesh_.elements[static_cast<size_t>(c)];
       for (int slot = 0; slot < 8; ++slot) {
         Token id = cursor_.Next();
         if (id.text.empty())
-          return Fail(id.line, "the file ends in " + cellName + ": expected 8 point ids, found " + std::to_string(slot));
+          return Fail(id.line, "the file ends in " + cellName() + ": expected 8 point ids, found " + std::to_string(slot));
         if (!ParseInt64(id.text, value, outOfRange))
-          return Fail(id.line, "point id " + Quote(id.text) + " of " + cellName + " is not an integer");
+          return Fail(id.line, "point id " + Quote(id.text) + " of " + cellName() + " is not an integer");
         if (pointCount == 0)
-          return Fail(id.line, "point id " + std::string(id.text) + " of " + cellName + " names a point, but the file has none");
+          return Fail(id.line, "point id " + std::string(id.text) + " of " + cellName() + " names a point, but the file has none");
         if (outOfRange || value < 0 || value >= pointCount)
-          return Fail(id.line, "point id " + std::string(id.text) + " of " + cellName + " is outside 0.." +
+          return Fail(id.line, "point id " + std::string(id.text) + " of " + cellName() + " is outside 0.." +
                                    std::to_string(pointCount - 1) + " (the file has " + std::to_string(pointCount) + " points)");
         element.vertexIds[static_cast<size_t>(slot)] = static_cast<int32_t>(value);
       }
