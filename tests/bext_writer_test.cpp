@@ -391,6 +391,30 @@ TEST(BextWriter, ListsBreakAfterTheTenthValueOnly) {
 )"));
 }
 
+// Elements of structured parts repeat their row ids; every element still gets
+// its own lines, and a list that differs from the one before only in its last
+// id is written as it is.
+TEST(BextWriter, RepeatedRowIdListsAreWrittenForEveryElement) {
+  HexMesh mesh;
+  mesh.controlPoints.push_back({0, 0.0, 0.0, 0.0});
+  for (const std::vector<int32_t>& rowIds : std::vector<std::vector<int32_t>>{{1, 2, 3}, {1, 2, 3}, {1, 2, 4}, {1, 2, 4}, {1, 2, 3}})
+    mesh.elements.push_back(ElementWithLists({0, 1, 2}, rowIds));
+  BezierRowTable rows;
+  rows.distinctBezierRows.push_back(BezierRow{});
+
+  const ScratchDirectory scratch;
+  const std::string& directory = scratch.path();
+  const Status written = WriteQuietly(mesh, directory + "/repeat.vtk", CountIenSizes(mesh), rows);
+  ASSERT_TRUE(written.ok()) << written.error;
+  const std::vector<std::string> lines = SplitLines(ReadFile(directory + "/repeat.vtk_to_BEXT.k"), "\r\n");
+  const std::vector<std::string> expected = {"1, 5, 3, 3, 2, 2, 2", "1, 2, 3", "1, 2, 3", "1, 2, 3", "1, 2, 3",
+                                             "1, 2, 3",             "1, 2, 4", "1, 2, 3", "1, 2, 4", "1, 2, 3",
+                                             "1, 2, 3",             "1, 0"};
+  ASSERT_GE(lines.size(), 4 + expected.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 4 + static_cast<ptrdiff_t>(expected.size())),
+            expected);
+}
+
 struct RealCase {
   double value;
   const char* text;

@@ -39,6 +39,16 @@ class BlockWriter {
     Commit(FormatFixed16(out, value));
   }
   void EndLine() { Text("\r\n"); }
+  // Bytes of any length.
+  void Bytes(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const size_t piece = std::min(bytes.size(), BlockSize);
+      char* out = Room(piece);
+      std::memcpy(out, bytes.data(), piece);
+      Commit(out + piece);
+      bytes.remove_prefix(piece);
+    }
+  }
 
   // Where the next bytes go, with room for at least bytes of them (at most
   // BlockSize); Commit(end) then takes what was written up to end.
@@ -69,25 +79,63 @@ class BlockWriter {
   int errorNumber_ = 0;
 };
 
+// Room that one line of a list takes at most.
+constexpr size_t ListLineRoom(uint32_t perLine) { return perLine * (MaxIntegerSize + 2) + 2; }
+
+// Formats values [first, last) joined by ", " as one line; returns its end.
+template <typename Transform>
+char* FormatListLine(char* text, const int32_t* first, const int32_t* last, Transform transform) {
+  text = FormatUnsigned(text, transform(*first));
+  while (++first != last) {
+    text[0] = ',';
+    text[1] = ' ';
+    text = FormatUnsigned(text + 2, transform(*first));
+  }
+  text[0] = '\r';
+  text[1] = '\n';
+  return text + 2;
+}
+
 // Values joined by ", ", at most perLine of them on one line; a whole line is
 // formatted at once, as the lists make up most of the file.
-template <typename List, typename Transform>
-void WriteListLines(BlockWriter& out, const List& values, uint32_t perLine, Transform transform) {
-  const auto* value = values.begin();
-  while (value != values.end()) {
-    const auto* lineEnd = value + std::min<ptrdiff_t>(perLine, values.end() - value);
-    char* text = out.Room(perLine * (MaxIntegerSize + 2) + 2);
-    text = FormatUnsigned(text, transform(*value));
-    while (++value != lineEnd) {
-      text[0] = ',';
-      text[1] = ' ';
-      text = FormatUnsigned(text + 2, transform(*value));
-    }
-    text[0] = '\r';
-    text[1] = '\n';
-    out.Commit(text + 2);
+template <typename Each>
+void ForEachListLine(const int32_t* first, const int32_t* last, uint32_t perLine, Each each) {
+  while (first != last) {
+    const int32_t* lineEnd = first + std::min<ptrdiff_t>(perLine, last - first);
+    each(first, lineEnd);
+    first = lineEnd;
   }
 }
+
+template <typename Transform>
+void WriteListLines(BlockWriter& out, const IdList<27>& values, uint32_t perLine, Transform transform) {
+  ForEachListLine(values.begin(), values.end(), perLine, [&](const int32_t* first, const int32_t* last) {
+    out.Commit(FormatListLine(out.Room(ListLineRoom(perLine)), first, last, transform));
+  });
+}
+
+// In the structured parts of a mesh, neighbouring elements have the same
+// Bézier row ids: a list equal to the one written before it is copied as text.
+class RowIdListWriter {
+ public:
+  void Write(BlockWriter& out, const IdList<27>& rowIds) {
+    if (previous_ == nullptr || !(*previous_ == rowIds)) {
+      text_.resize((rowIds.size() / PerLine + 1) * ListLineRoom(PerLine));
+      char* end = text_.data();
+      ForEachListLine(rowIds.begin(), rowIds.end(), PerLine, [&](const int32_t* first, const int32_t* last) {
+        end = FormatListLine(end, first, last, [](int32_t id) { return static_cast<uint64_t>(id); });
+      });
+      text_.resize(static_cast<size_t>(end - text_.data()));
+      previous_ = &rowIds;
+    }
+    out.Bytes(text_);
+  }
+
+ private:
+  static constexpr uint32_t PerLine = 10;
+  const IdList<27>* previous_ = nullptr;
+  std::string text_;
+};
 
 void WriteBEXT(BlockWriter& out, const HexMesh& mesh, const IenSizeCounts& ienSizeCounts, const BezierRowTable& rows) {
   const auto& distinctRows = rows.distinctBezierRows;
@@ -120,11 +168,12 @@ void WriteBEXT(BlockWriter& out, const HexMesh& mesh, const IenSizeCounts& ienSi
     out.Text(", 2, 2, 2");
     out.EndLine();
   }
+  RowIdListWriter rowIdLists;
   for (const auto& [size, count] : ienSizeCounts) {
     for (const HexElement& element : mesh.elements) {
       if (element.ien.size() != size) continue;
       WriteListLines(out, element.ien, 10, [](int32_t id) { return static_cast<uint64_t>(id) + 1; });
-      WriteListLines(out, element.bezierRowIds, 10, [](int32_t id) { return static_cast<uint64_t>(id); });
+      rowIdLists.Write(out, element.bezierRowIds);
     }
   }
   out.Text("1, 0");
