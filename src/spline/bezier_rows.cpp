@@ -87,16 +87,14 @@ int32_t InternSparseRow(BezierRowTable& table, const BezierRow& row, uint32_t no
 }
 
 // The rows of one element while they are filled, with a bit per entry that
-// was set, so that hashing, comparing and clearing touch only those. A set
-// entry is never zero, so the set entries are the nonzero ones.
+// was set, so that hashing and comparing touch only those. A set entry is
+// never zero, so the set entries are the nonzero ones.
 class ElementRows {
  public:
   // Starts an element of rowCount rows, all zero.
   void Begin(uint32_t rowCount) {
-    for (uint32_t r = 0; r < count_; ++r) {
-      ForEachEntry(setEntries_[r], [&](size_t e) { rows_[r][e] = 0.0; });
-      setEntries_[r] = 0;
-    }
+    std::fill_n(rows_.begin(), count_, BezierRow{});
+    std::fill_n(setEntries_.begin(), count_, 0u);
     if (rows_.size() < rowCount) {
       rows_.resize(rowCount, BezierRow{});
       setEntries_.resize(rowCount, 0);
@@ -177,9 +175,12 @@ void ComputeBezierCoefficients(HexMesh& mesh, BezierRowTable& table) {
     const uint32_t rowCount = element.ien.size();
     scratch.Begin(rowCount);
     for (uint32_t r = 0; r < rowCount; ++r) rowOf[static_cast<size_t>(element.ien[r])] = r;
+    // Read through a plain pointer: the compiler would reload the list's
+    // header after every entry set, as a 32-bit store might change it.
+    const int32_t* ien = element.ien.data();
     VisitSlotFunctions(walk, element, [&](int32_t bezierIndex, int32_t functionId, double value) {
       const uint32_t r = rowOf[static_cast<size_t>(functionId)];
-      if (r < rowCount && element.ien[r] == functionId) scratch.Set(r, bezierIndex, value);
+      if (r < rowCount && ien[r] == functionId) scratch.Set(r, bezierIndex, value);
     });
     element.bezierRowIds.clear();
     element.bezierRowIds.reserve(rowCount);
