@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -18,9 +19,14 @@ namespace {
 constexpr int32_t HexahedronCellType = 12;
 constexpr int32_t VoxelCellType = 11;
 
-bool IsWhitespace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+// A table: the tokenizer asks this of every byte of the file.
+constexpr auto WhitespaceTable = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {' ', '\t', '\n', '\r', '\v', '\f'}) table[c] = true;
+  return table;
+}();
+
+bool IsWhitespace(char c) { return WhitespaceTable[static_cast<unsigned char>(c)]; }
 
 bool EqualsIgnoringCase(std::string_view token, std::string_view keyword) {
   if (token.size() != keyword.size()) return false;
