@@ -25,11 +25,6 @@ class BlockWriter {
  public:
   explicit BlockWriter(int fd) : fd_(fd), buffer_(BlockSize) {}
 
-  // text is one of the format's short fixed pieces.
-  void Text(std::string_view text) {
-    char* out = Room(MaxNumberSize);
-    Commit(std::copy(text.begin(), text.end(), out));
-  }
   void Integer(uint64_t value) {
     char* out = Room(MaxIntegerSize);
     Commit(FormatUnsigned(out, value));
@@ -38,17 +33,17 @@ class BlockWriter {
     char* out = Room(MaxNumberSize);
     Commit(FormatFixed16(out, value));
   }
-  void EndLine() { Text("\r\n"); }
-  // Bytes of any length.
-  void Bytes(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const size_t piece = std::min(bytes.size(), BlockSize);
+  // Text of any length.
+  void Text(std::string_view text) {
+    while (!text.empty()) {
+      const size_t piece = std::min(text.size(), BlockSize);
       char* out = Room(piece);
-      std::memcpy(out, bytes.data(), piece);
+      std::memcpy(out, text.data(), piece);
       Commit(out + piece);
-      bytes.remove_prefix(piece);
+      text.remove_prefix(piece);
     }
   }
+  void EndLine() { Text("\r\n"); }
 
   // Where the next bytes go, with room for at least bytes of them (at most
   // BlockSize); Commit(end) then takes what was written up to end.
@@ -79,8 +74,10 @@ class BlockWriter {
   int errorNumber_ = 0;
 };
 
+// Lists are written at most ten values to a line.
+constexpr uint32_t ValuesPerLine = 10;
 // Room that one line of a list takes at most.
-constexpr size_t ListLineRoom(uint32_t perLine) { return perLine * (MaxIntegerSize + 2) + 2; }
+constexpr size_t ListLineRoom = ValuesPerLine * (MaxIntegerSize + 2) + 2;
 
 // Formats values [first, last) joined by ", " as one line; returns its end.
 template <typename Transform>
@@ -96,21 +93,22 @@ char* FormatListLine(char* text, const int32_t* first, const int32_t* last, Tran
   return text + 2;
 }
 
-// Values joined by ", ", at most perLine of them on one line; a whole line is
-// formatted at once, as the lists make up most of the file.
+// Values joined by ", ", ValuesPerLine of them on each line but the last; a
+// whole line is formatted at once, as the lists make up most of the file.
 template <typename Each>
-void ForEachListLine(const int32_t* first, const int32_t* last, uint32_t perLine, Each each) {
-  while (first != last) {
-    const int32_t* lineEnd = first + std::min<ptrdiff_t>(perLine, last - first);
+void ForEachListLine(const IdList<27>& values, Each each) {
+  const int32_t* first = values.begin();
+  while (first != values.end()) {
+    const int32_t* lineEnd = first + std::min<ptrdiff_t>(ValuesPerLine, values.end() - first);
     each(first, lineEnd);
     first = lineEnd;
   }
 }
 
 template <typename Transform>
-void WriteListLines(BlockWriter& out, const IdList<27>& values, uint32_t perLine, Transform transform) {
-  ForEachListLine(values.begin(), values.end(), perLine, [&](const int32_t* first, const int32_t* last) {
-    out.Commit(FormatListLine(out.Room(ListLineRoom(perLine)), first, last, transform));
+void WriteListLines(BlockWriter& out, const IdList<27>& values, Transform transform) {
+  ForEachListLine(values, [&](const int32_t* first, const int32_t* last) {
+    out.Commit(FormatListLine(out.Room(ListLineRoom), first, last, transform));
   });
 }
 
@@ -120,19 +118,18 @@ class RowIdListWriter {
  public:
   void Write(BlockWriter& out, const IdList<27>& rowIds) {
     if (previous_ == nullptr || !(*previous_ == rowIds)) {
-      text_.resize((rowIds.size() / PerLine + 1) * ListLineRoom(PerLine));
+      text_.resize((rowIds.size() / ValuesPerLine + 1) * ListLineRoom);
       char* end = text_.data();
-      ForEachListLine(rowIds.begin(), rowIds.end(), PerLine, [&](const int32_t* first, const int32_t* last) {
+      ForEachListLine(rowIds, [&](const int32_t* first, const int32_t* last) {
         end = FormatListLine(end, first, last, [](int32_t id) { return static_cast<uint64_t>(id); });
       });
       text_.resize(static_cast<size_t>(end - text_.data()));
       previous_ = &rowIds;
     }
-    out.Bytes(text_);
+    out.Text(text_);
   }
 
  private:
-  static constexpr uint32_t PerLine = 10;
   const IdList<27>* previous_ = nullptr;
   std::string text_;
 };
@@ -172,7 +169,7 @@ void WriteBEXT(BlockWriter& out, const HexMesh& mesh, const IenSizeCounts& ienSi
   for (const auto& [size, count] : ienSizeCounts) {
     for (const HexElement& element : mesh.elements) {
       if (element.ien.size() != size) continue;
-      WriteListLines(out, element.ien, 10, [](int32_t id) { return static_cast<uint64_t>(id) + 1; });
+      WriteListLines(out, element.ien, [](int32_t id) { return static_cast<uint64_t>(id) + 1; });
       rowIdLists.Write(out, element.bezierRowIds);
     }
   }
