@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "spline/slot_functions.h"
 #include "test_support.h"
 
 namespace {
@@ -250,6 +251,75 @@ TEST(ComputeBezierCoefficients, RepeatedVisitsSetAnEntryRatherThanAddToIt) {
             Row({{EdgePoint[8], 1.0}, {VertexPoint[4], 1.0 / 6.0}, {VertexPoint[5], 1.0 / 6.0}}));
 }
 
+// Every element's rows against rows built afresh from the walk over its
+// slots, each function's row found by scanning the element's ien. Elements
+// whose rows are copied from a neighbour must come out the same.
+void ExpectRowsOfTheSlotWalk(const HexMesh& mesh, const BezierRowTable& table) {
+  const SlotWalk walk = MakeSlotWalk(mesh);
+  for (size_t e = 0; e < mesh.elements.size(); ++e) {
+    const HexElement& element = mesh.elements[e];
+    std::vector<BezierRow> rows(element.ien.size(), BezierRow{});
+    VisitSlotFunctions(walk, element, [&](int32_t bezierIndex, int32_t functionId, double value) {
+      for (uint32_t r = 0; r < element.ien.size(); ++r)
+        if (element.ien[r] == functionId) rows[r][static_cast<size_t>(bezierIndex)] = value;
+    });
+    ASSERT_EQ(element.bezierRowIds.size(), rows.size()) << "element " << e;
+    for (uint32_t r = 0; r < rows.size(); ++r)
+      ASSERT_EQ(table.distinctBezierRows.at(static_cast<size_t>(element.bezierRowIds[r] - 1)), rows[r])
+          << "element " << e << ", row " << r;
+  }
+}
+
+TEST(ComputeBezierCoefficients, EveryElementHasTheRowsOfItsSlots) {
+  // Blocks repeat their rows from element to element; holes and a shuffled
+  // numbering break the repeats in different places.
+  std::vector<std::array<int, 3>> withHoles;
+  for (int z = 0; z < 5; ++z)
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 7; ++x)
+        if ((x * 7 + y * 3 + z * 5) % 11 != 0) withHoles.push_back({x, y, z});
+  struct Case {
+    const char* name;
+    std::function<void(HexMesh&)> build;
+  };
+  const Case cases[] = {
+      {"16x12x10 block", [](HexMesh& mesh) { AddBlock(mesh, 16, 12, 10); }},
+      {"7x6x5 grid with holes", [&](HexMesh& mesh) { AddGridCells(mesh, 7, 6, 5, withHoles); }},
+      {"6x5x4 block, elements in reverse order", [](HexMesh& mesh) {
+         HexMesh block;
+         AddBlock(block, 6, 5, 4);
+         for (size_t e = block.elements.size(); e-- > 0;) mesh.elements.push_back(block.elements[e]);
+         mesh.vertices = block.vertices;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HexMesh mesh;
+    c.build(mesh);
+    BezierRowTable table;
+    BuildRowsQuietly(mesh, table);
+    ExpectRowsOfTheSlotWalk(mesh, table);
+  }
+}
+
+TEST(ComputeBezierCoefficients, CopiesNoRowsToAnElementWhoseIenDiffers) {
+  // Every other element's last ien entry names a function that the walk
+  // never reaches there: its slots are those of its neighbours, its rows not.
+  HexMesh mesh;
+  AddBlock(mesh, 16, 12, 10);
+  BuildIENQuietly(mesh);
+  const auto unreached = static_cast<int32_t>(mesh.controlPoints.size() - 1);
+  for (size_t e = 0; e < mesh.elements.size(); e += 2) {
+    IdList<27>& ien = mesh.elements[e].ien;
+    if (!ien.empty() && std::find(ien.begin(), ien.end(), unreached) == ien.end()) ien[ien.size() - 1] = unreached;
+  }
+  BezierRowTable table;
+  testing::internal::CaptureStdout();
+  ComputeBezierCoefficients(mesh, table);
+  testing::internal::GetCapturedStdout();
+  ExpectRowsOfTheSlotWalk(mesh, table);
+}
+
 TEST(ComputeBezierCoefficients, RecurringRowsKeepTheIdOfTheirFirstAppearance) {
   // In a row of four cells the two inner ones see the same neighbourhood.
   HexMesh mesh;
@@ -348,6 +418,7 @@ TEST_P(BezierRowsOnRealMeshes, FormAPartitionOfUnityNumberedByFirstAppearance) {
     for (size_t b = 0; b < 27; ++b) EXPECT_NEAR(sums[b], 1.0, 1e-12) << "Bezier point " << b;
   }
   EXPECT_EQ(largest, static_cast<int32_t>(table.distinctBezierRows.size()));
+  ExpectRowsOfTheSlotWalk(mesh, table);
   const std::set<BezierRow> distinct(table.distinctBezierRows.begin(), table.distinctBezierRows.end());
   EXPECT_EQ(distinct.size(), table.distinctBezierRows.size());
 }

@@ -126,6 +126,56 @@ class ElementRows {
   std::vector<int32_t> recentRowBySetEntries_ = std::vector<int32_t>(size_t{1} << RecentBits, 0);
 };
 
+// What the walk over an element's slots gave, with the function ids taken
+// relative to the element's first ien entry. Two elements with equal visits
+// and ien lists that differ by one shift of the ids have the same rows: the
+// shift keeps every function's place in the sorted list. Neighbouring
+// elements of a structured block are like that, so their rows are copied
+// instead of built and looked up again.
+struct SlotVisit {
+  uint64_t offsetAndIndex;  // function id minus the base (modulo 2^32), above 8 bits of Bezier index
+  double value;
+
+  int32_t BezierIndex() const { return static_cast<int32_t>(offsetAndIndex & 0xFF); }
+  bool operator==(const SlotVisit& other) const {
+    return offsetAndIndex == other.offsetAndIndex &&
+           std::bit_cast<uint64_t>(value) == std::bit_cast<uint64_t>(other.value);
+  }
+};
+
+struct ElementVisits {
+  int32_t base = 0;  // the element's first ien entry
+  std::vector<SlotVisit> entries;
+
+  int32_t FunctionOf(const SlotVisit& visit) const {
+    return static_cast<int32_t>(static_cast<uint32_t>(base) + static_cast<uint32_t>(visit.offsetAndIndex >> 8));
+  }
+  // Equal up to the base.
+  bool operator==(const ElementVisits& other) const { return entries == other.entries; }
+};
+
+void RecordVisits(const SlotWalk& walk, const HexElement& element, ElementVisits& visits) {
+  visits.base = element.ien.empty() ? 0 : element.ien[0];
+  visits.entries.clear();
+  const auto base = static_cast<uint32_t>(visits.base);
+  VisitSlotFunctions(walk, element, [&](int32_t bezierIndex, int32_t functionId, double value) {
+    const uint32_t offset = static_cast<uint32_t>(functionId) - base;
+    visits.entries.push_back({uint64_t{offset} << 8 | static_cast<uint64_t>(bezierIndex), value});
+  });
+}
+
+constexpr size_t ProbeInterval = 16;
+
+bool SameIenUpToShift(const HexElement& a, const HexElement& b) {
+  const uint32_t count = a.ien.size();
+  if (count != b.ien.size()) return false;
+  if (count == 0) return true;
+  const int32_t shift = a.ien[0] - b.ien[0];
+  for (uint32_t r = 1; r < count; ++r)
+    if (a.ien[r] - b.ien[r] != shift) return false;
+  return true;
+}
+
 // Gives the rows of the table new ids, from 1 by first appearance over the
 // elements in ascending order and their rows in order, and renames them in the
 // elements' bezierRowIds and in the table's index.
@@ -166,6 +216,11 @@ void ComputeBezierCoefficients(HexMesh& mesh, BezierRowTable& table) {
   // ien[rowOf[function]] names it; ien holds each id once.
   LargeArray<uint32_t> rowOf(mesh.controlPoints.size(), 0);
   ElementRows scratch;
+  // The visits of the last element recorded, which can lend its rows.
+  ElementVisits visits;
+  ElementVisits rememberedVisits;
+  const HexElement* remembered = nullptr;
+  bool lastCopied = false;
   const SlotWalk walk = MakeSlotWalk(mesh);
   // The elements go in the walk's order, the rows numbered as met; they are
   // renumbered by first appearance in element order afterwards.
@@ -173,15 +228,32 @@ void ComputeBezierCoefficients(HexMesh& mesh, BezierRowTable& table) {
     PrefetchAhead(walk, i);
     HexElement& element = mesh.elements[static_cast<size_t>(walk.elementOrder[i])];
     const uint32_t rowCount = element.ien.size();
-    scratch.Begin(rowCount);
     for (uint32_t r = 0; r < rowCount; ++r) rowOf[static_cast<size_t>(element.ien[r])] = r;
     // Read through a plain pointer: the compiler would reload the list's
     // header after every entry set, as a 32-bit store might change it.
     const int32_t* ien = element.ien.data();
-    VisitSlotFunctions(walk, element, [&](int32_t bezierIndex, int32_t functionId, double value) {
+    auto set = [&](int32_t bezierIndex, int32_t functionId, double value) {
       const uint32_t r = rowOf[static_cast<size_t>(functionId)];
       if (r < rowCount && ien[r] == functionId) scratch.Set(r, bezierIndex, value);
-    });
+    };
+    // Recording costs more than it saves where elements rarely repeat their
+    // neighbour's rows, as on meshes without locality: after a miss only
+    // every ProbeInterval-th element is recorded, until one is copied again.
+    if (lastCopied || i % ProbeInterval == 0) {
+      RecordVisits(walk, element, visits);
+      lastCopied = remembered != nullptr && visits == rememberedVisits && SameIenUpToShift(element, *remembered);
+      if (lastCopied) {
+        element.bezierRowIds = remembered->bezierRowIds;
+        continue;
+      }
+      scratch.Begin(rowCount);
+      for (const SlotVisit& visit : visits.entries) set(visit.BezierIndex(), visits.FunctionOf(visit), visit.value);
+      std::swap(visits, rememberedVisits);
+      remembered = &element;
+    } else {
+      scratch.Begin(rowCount);
+      VisitSlotFunctions(walk, element, set);
+    }
     element.bezierRowIds.clear();
     element.bezierRowIds.reserve(rowCount);
     for (uint32_t r = 0; r < rowCount; ++r) element.bezierRowIds.push_back(scratch.Intern(table, r));
