@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <utility>
 
 #include "mesh/progress_line.h"
 #include "spline/slot_functions.h"
@@ -128,19 +129,16 @@ class ElementRows {
 
 // What the walk over an element's slots gave, with the function ids taken
 // relative to the element's first ien entry. Two elements with equal visits
-// and ien lists that differ by one shift of the ids have the same rows: the
-// shift keeps every function's place in the sorted list. Neighbouring
-// elements of a structured block are like that, so their rows are copied
-// instead of built and looked up again.
+// and ien lists that differ by one constant added to every id have the same
+// rows: each visit still names the same ien position. Neighbouring elements
+// of a structured block are like that, so their rows are copied instead of
+// built and looked up again.
 struct SlotVisit {
-  uint64_t offsetAndIndex;  // function id minus the base (modulo 2^32), above 8 bits of Bezier index
+  uint32_t offset;  // function id minus the base, modulo 2^32
+  int32_t bezierIndex;
   double value;
 
-  int32_t BezierIndex() const { return static_cast<int32_t>(offsetAndIndex & 0xFF); }
-  bool operator==(const SlotVisit& other) const {
-    return offsetAndIndex == other.offsetAndIndex &&
-           std::bit_cast<uint64_t>(value) == std::bit_cast<uint64_t>(other.value);
-  }
+  bool operator==(const SlotVisit&) const = default;
 };
 
 struct ElementVisits {
@@ -148,10 +146,8 @@ struct ElementVisits {
   std::vector<SlotVisit> entries;
 
   int32_t FunctionOf(const SlotVisit& visit) const {
-    return static_cast<int32_t>(static_cast<uint32_t>(base) + static_cast<uint32_t>(visit.offsetAndIndex >> 8));
+    return static_cast<int32_t>(static_cast<uint32_t>(base) + visit.offset);
   }
-  // Equal up to the base.
-  bool operator==(const ElementVisits& other) const { return entries == other.entries; }
 };
 
 void RecordVisits(const SlotWalk& walk, const HexElement& element, ElementVisits& visits) {
@@ -159,20 +155,16 @@ void RecordVisits(const SlotWalk& walk, const HexElement& element, ElementVisits
   visits.entries.clear();
   const auto base = static_cast<uint32_t>(visits.base);
   VisitSlotFunctions(walk, element, [&](int32_t bezierIndex, int32_t functionId, double value) {
-    const uint32_t offset = static_cast<uint32_t>(functionId) - base;
-    visits.entries.push_back({uint64_t{offset} << 8 | static_cast<uint64_t>(bezierIndex), value});
+    visits.entries.push_back({static_cast<uint32_t>(functionId) - base, bezierIndex, value});
   });
 }
-
-constexpr size_t ProbeInterval = 16;
 
 bool SameIenUpToShift(const HexElement& a, const HexElement& b) {
   const uint32_t count = a.ien.size();
   if (count != b.ien.size()) return false;
-  if (count == 0) return true;
-  const int32_t shift = a.ien[0] - b.ien[0];
+  auto difference = [&](uint32_t r) { return static_cast<uint32_t>(a.ien[r]) - static_cast<uint32_t>(b.ien[r]); };
   for (uint32_t r = 1; r < count; ++r)
-    if (a.ien[r] - b.ien[r] != shift) return false;
+    if (difference(r) != difference(0)) return false;
   return true;
 }
 
@@ -216,7 +208,8 @@ void ComputeBezierCoefficients(HexMesh& mesh, BezierRowTable& table) {
   // ien[rowOf[function]] names it; ien holds each id once.
   LargeArray<uint32_t> rowOf(mesh.controlPoints.size(), 0);
   ElementRows scratch;
-  // The visits of the last element recorded, which can lend its rows.
+  // visits is scratch; remembered and rememberedVisits are the last element
+  // built from recorded visits, whose rows a later element may copy.
   ElementVisits visits;
   ElementVisits rememberedVisits;
   const HexElement* remembered = nullptr;
@@ -239,15 +232,17 @@ void ComputeBezierCoefficients(HexMesh& mesh, BezierRowTable& table) {
     // Recording costs more than it saves where elements rarely repeat their
     // neighbour's rows, as on meshes without locality: after a miss only
     // every ProbeInterval-th element is recorded, until one is copied again.
+    constexpr size_t ProbeInterval = 16;
     if (lastCopied || i % ProbeInterval == 0) {
       RecordVisits(walk, element, visits);
-      lastCopied = remembered != nullptr && visits == rememberedVisits && SameIenUpToShift(element, *remembered);
+      lastCopied = remembered != nullptr && visits.entries == rememberedVisits.entries &&
+                   SameIenUpToShift(element, *remembered);
       if (lastCopied) {
         element.bezierRowIds = remembered->bezierRowIds;
         continue;
       }
       scratch.Begin(rowCount);
-      for (const SlotVisit& visit : visits.entries) set(visit.BezierIndex(), visits.FunctionOf(visit), visit.value);
+      for (const SlotVisit& visit : visits.entries) set(visit.bezierIndex, visits.FunctionOf(visit), visit.value);
       std::swap(visits, rememberedVisits);
       remembered = &element;
     } else {
