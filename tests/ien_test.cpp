@@ -5,17 +5,21 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "spline/slot_functions.h"
 #include "test_support.h"
 
 namespace {
 
-// Every ien is strictly ascending, names existing functions, and holds the
+// Every ien is strictly ascending, names existing functions, holds the
 // element's body function and the functions of its own boundary faces,
-// corner vertices and sharp edges.
+// corner vertices and sharp edges, and is the set of functions that reach the
+// element through its slots.
 void ExpectIENWellFormed(const HexMesh& mesh) {
+  const SlotWalk walk = MakeSlotWalk(mesh);
   for (size_t e = 0; e < mesh.elements.size(); ++e) {
     SCOPED_TRACE(testing::Message() << "element " << e);
     const HexElement& element = mesh.elements[e];
@@ -30,6 +34,9 @@ void ExpectIENWellFormed(const HexMesh& mesh) {
       for (int32_t f : mesh.vertices[static_cast<size_t>(id)].functionIds) own.push_back(f);
     for (int32_t id : element.edgeIds) for (int32_t f : mesh.edges[static_cast<size_t>(id)].functionIds) own.push_back(f);
     for (int32_t f : own) EXPECT_TRUE(std::binary_search(ien.begin(), ien.end(), f)) << "own function " << f;
+    std::set<int32_t> reached;
+    VisitSlotFunctions(walk, element, [&](int32_t, int32_t functionId, double) { reached.insert(functionId); });
+    EXPECT_EQ(ien, std::vector<int32_t>(reached.begin(), reached.end()));
   }
 }
 

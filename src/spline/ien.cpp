@@ -1,10 +1,45 @@
 #include "spline/ien.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "mesh/progress_line.h"
 #include "spline/slot_functions.h"
+
+namespace {
+
+using FourIds = int32_t __attribute__((vector_size(16)));
+constexpr size_t RankedAtMost = 32;
+
+// Appends the distinct ids in ascending order. Up to 32 ids, the usual count,
+// each goes straight to its place, the number of smaller ids, counted four
+// at a time without a branch: std::sort mispredicts about every other
+// comparison on the unordered lists of meshes without locality.
+void AppendAscending(std::vector<int32_t>& ids, IdList<27>& list) {
+  const size_t count = ids.size();
+  if (count > RankedAtMost) {
+    std::sort(ids.begin(), ids.end());
+    for (int32_t id : ids) list.push_back(id);
+    return;
+  }
+  // Padding above every id counts as smaller than none.
+  int32_t padded[RankedAtMost];
+  std::fill(std::copy(ids.begin(), ids.end(), padded), padded + RankedAtMost, INT32_MAX);
+  FourIds groups[RankedAtMost / 4];
+  std::memcpy(groups, padded, sizeof groups);
+  int32_t ascending[RankedAtMost];
+  for (size_t i = 0; i < count; ++i) {
+    const FourIds id = FourIds{} + padded[i];
+    FourIds smaller{};
+    for (const FourIds& group : groups) smaller -= group < id;  // a true lane is -1
+    ascending[smaller[0] + smaller[1] + smaller[2] + smaller[3]] = padded[i];
+  }
+  for (size_t r = 0; r < count; ++r) list.push_back(ascending[r]);
+}
+
+}  // namespace
 
 void ComputeIENArray(HexMesh& mesh) {
   PrintProgressLine("---------2. Computing the IEN array for the Hex to Quadratic-Volumetric-Spline mesh--------- ");
@@ -27,9 +62,8 @@ void ComputeIENArray(HexMesh& mesh) {
       mark = a;
       gathered.push_back(functionId);
     });
-    std::sort(gathered.begin(), gathered.end());
     element.ien.clear();
     element.ien.reserve(static_cast<uint32_t>(gathered.size()));
-    for (int32_t id : gathered) element.ien.push_back(id);
+    AppendAscending(gathered, element.ien);
   }
 }
