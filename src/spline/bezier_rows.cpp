@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 #include "mesh/progress_line.h"
@@ -94,7 +95,8 @@ class ElementRows {
  public:
   // Starts an element of rowCount rows, all zero.
   void Begin(uint32_t rowCount) {
-    std::fill_n(rows_.begin(), count_, BezierRow{});
+    // One memset: filling with a zero row makes the compiler build the row and copy it.
+    std::memset(rows_.data(), 0, sizeof(BezierRow) * count_);
     std::fill_n(setEntries_.begin(), count_, 0u);
     if (rows_.size() < rowCount) {
       rows_.resize(rowCount, BezierRow{});
