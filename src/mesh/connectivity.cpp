@@ -112,8 +112,13 @@ EdgeKey EdgeKeyOf(const HexElement& element, int k) {
 FaceKey FaceKeyOf(const HexElement& element, int f) {
   FaceKey key;
   for (int i = 0; i < 4; ++i) key[static_cast<size_t>(i)] = element.vertexIds[HexFaceVertexTable[f][i]];
+  // Without a branch: without locality in the numbering a test goes either
+  // way, and each wrong guess costs more than this arithmetic.
   auto order = [&](size_t i, size_t j) {
-    if (key[j] < key[i]) std::swap(key[i], key[j]);
+    const int64_t difference = int64_t{key[j]} - key[i];
+    const int64_t downward = difference & (difference >> 63);  // the difference when negative, else 0
+    key[i] = static_cast<int32_t>(key[i] + downward);
+    key[j] = static_cast<int32_t>(key[j] - downward);
   };
   order(0, 1), order(2, 3), order(0, 2), order(1, 3), order(1, 2);
   return key;
