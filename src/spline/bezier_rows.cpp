@@ -95,8 +95,10 @@ class ElementRows {
  public:
   // Starts an element of rowCount rows, all zero.
   void Begin(uint32_t rowCount) {
-    // One memset: filling with a zero row makes the compiler build the row and copy it.
-    std::memset(rows_.data(), 0, sizeof(BezierRow) * count_);
+    // One memset: filling with a zero row makes the compiler build the row and
+    // copy it. Before the first element the rows' data() may be null, which
+    // memset must not get even for no bytes.
+    if (count_ != 0) std::memset(rows_.data(), 0, sizeof(BezierRow) * count_);
     std::fill_n(setEntries_.begin(), count_, 0u);
     if (rows_.size() < rowCount) {
       rows_.resize(rowCount, BezierRow{});
