@@ -224,6 +224,20 @@ void ComputeBezierCoefficients(HexMesh& mesh, BezierRowTable& table) {
   for (size_t i = 0; i < walk.elementOrder.size(); ++i) {
     PrefetchAhead(walk, i);
     HexElement& element = mesh.elements[static_cast<size_t>(walk.elementOrder[i])];
+    // Recording costs more than it saves where elements rarely repeat their
+    // neighbour's rows, as on meshes without locality: after a miss only
+    // every ProbeInterval-th element is recorded, until one is copied again.
+    constexpr size_t ProbeInterval = 16;
+    const bool recorded = lastCopied || i % ProbeInterval == 0;
+    if (recorded) {
+      RecordVisits(walk, element, visits);
+      lastCopied = remembered != nullptr && visits.entries == rememberedVisits.entries &&
+                   SameIenUpToShift(element, *remembered);
+      if (lastCopied) {
+        element.bezierRowIds = remembered->bezierRowIds;
+        continue;
+      }
+    }
     const uint32_t rowCount = element.ien.size();
     for (uint32_t r = 0; r < rowCount; ++r) rowOf[static_cast<size_t>(element.ien[r])] = r;
     // Read through a plain pointer: the compiler would reload the list's
@@ -233,24 +247,12 @@ void ComputeBezierCoefficients(HexMesh& mesh, BezierRowTable& table) {
       const uint32_t r = rowOf[static_cast<size_t>(functionId)];
       if (r < rowCount && ien[r] == functionId) scratch.Set(r, bezierIndex, value);
     };
-    // Recording costs more than it saves where elements rarely repeat their
-    // neighbour's rows, as on meshes without locality: after a miss only
-    // every ProbeInterval-th element is recorded, until one is copied again.
-    constexpr size_t ProbeInterval = 16;
-    if (lastCopied || i % ProbeInterval == 0) {
-      RecordVisits(walk, element, visits);
-      lastCopied = remembered != nullptr && visits.entries == rememberedVisits.entries &&
-                   SameIenUpToShift(element, *remembered);
-      if (lastCopied) {
-        element.bezierRowIds = remembered->bezierRowIds;
-        continue;
-      }
-      scratch.Begin(rowCount);
+    scratch.Begin(rowCount);
+    if (recorded) {
       for (const SlotVisit& visit : visits.entries) set(visit.bezierIndex, visits.FunctionOf(visit), visit.value);
       std::swap(visits, rememberedVisits);
       remembered = &element;
     } else {
-      scratch.Begin(rowCount);
       VisitSlotFunctions(walk, element, set);
     }
     element.bezierRowIds.clear();
