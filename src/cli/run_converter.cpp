@@ -21,6 +21,11 @@ std::string WithAsciiQuotes(std::string message) {
   return message;
 }
 
+void ExitWithOptionError(const std::string& message) {
+  std::cout << "error parsing options: " << message << std::endl;
+  std::exit(1);
+}
+
 }  // namespace
 
 void RunConverter(int argc, char** argv) {
@@ -36,6 +41,9 @@ void RunConverter(int argc, char** argv) {
       std::cout << options.help({"General"}) << std::endl;
       std::exit(0);
     }
+    // No option takes bare words: one is most likely a mesh file given without -i.
+    if (!result.unmatched().empty())
+      ExitWithOptionError("Unexpected argument '" + result.unmatched().front() + "'; give the mesh file as -i FILE");
     if (result.count("input") != 0) {
       const auto length = static_cast<int32_t>(inputText.size());
       const std::string terminatedCopy = inputText;
@@ -49,7 +57,6 @@ void RunConverter(int argc, char** argv) {
       std::exit(0);
     }
   } catch (const cxxopts::exceptions::exception& error) {
-    std::cout << "error parsing options: " << WithAsciiQuotes(error.what()) << std::endl;
-    std::exit(1);
+    ExitWithOptionError(WithAsciiQuotes(error.what()));
   }
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "mesh/progress_line.h"
 
@@ -44,15 +45,28 @@ std::string_view TrimWhitespace(std::string_view text) {
   return text;
 }
 
-// Shown inside messages; a binary or garbled file can hold huge "tokens".
-std::string Quote(std::string_view token) {
+// A token as messages show it: a binary or garbled file can hold huge
+// "tokens" and bytes that would break the line, so at most 40 characters,
+// with bytes that are not printable ASCII escaped.
+std::string Shown(std::string_view token) {
   constexpr size_t MaxShown = 40;
-  std::string quoted = "'";
-  quoted += token.substr(0, MaxShown);
-  if (token.size() > MaxShown) quoted += "...";
-  quoted += "'";
-  return quoted;
+  std::string shown;
+  for (const char c : token.substr(0, MaxShown)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f) {
+      shown += c;
+      continue;
+    }
+    constexpr char Hex[] = "0123456789abcdef";
+    shown += "\\x";
+    shown += Hex[byte >> 4];
+    shown += Hex[byte & 15];
+  }
+  if (token.size() > MaxShown) shown += "...";
+  return shown;
 }
+
+std::string Quote(std::string_view token) { return "'" + Shown(token) + "'"; }
 
 struct Token {
   std::string_view text;
@@ -129,7 +143,7 @@ class VtkParser {
       : cursor_{text.data(), text.data() + text.size()}, fileName_(fileName), mesh_(mesh) {}
 
   Status Parse() {
-    if (!ReadHeader() || !ReadPoints() || !FindCells() || !ReadCells() || !CheckCellTypes()) return {error_};
+    if (!ReadHeader() || !ReadPoints() || !FindCells() || !ReadCells() || !CheckCellsEnd() || !CheckCellTypes()) return {error_};
     return {};
   }
 
@@ -173,25 +187,43 @@ class VtkParser {
     if (!ParseInt64(token.text, value, outOfRange))
       return Fail(token.line, "the " + what + " " + Quote(token.text) + " is not an integer");
     if (outOfRange || value > std::numeric_limits<int32_t>::max())
-      return Fail(token.line, "the " + what + " " + std::string(token.text) + " does not fit in 32 bits");
-    if (value < 0) return Fail(token.line, "the " + what + " " + std::string(token.text) + " is negative");
+      return Fail(token.line, "the " + what + " " + Shown(token.text) + " does not fit in 32 bits");
+    if (value < 0) return Fail(token.line, "the " + what + " " + Shown(token.text) + " is negative");
     // Each token takes at least one character and one separator.
     if (minTokensEach > 0 && value > 0 &&
         static_cast<uint64_t>(2 * minTokensEach * value - 1) > cursor_.BytesLeft())
-      return Fail(token.line, "the " + what + " " + std::string(token.text) + " is larger than the rest of the file can hold");
+      return Fail(token.line, "the " + what + " " + Shown(token.text) + " is larger than the rest of the file can hold");
     count = static_cast<int32_t>(value);
     return true;
   }
 
+  // The numbers go to compact arrays that grow as they arrive, and the records
+  // are made once the count has proven true: a forged count can claim no more
+  // memory than the numbers that the file really holds.
   bool ReadPoints() {
     int32_t pointCount = 0;
     if (!ExpectKeyword("POINTS") || !ReadCount("point count", 3, pointCount)) return false;
+    const int64_t countLine = cursor_.line;
     Token typeWord = cursor_.Next();
     if (typeWord.text.empty()) return Fail(typeWord.line, "the file ends before the data type of the points");
-    mesh_.vertices.resize(static_cast<size_t>(pointCount));
-    for (int32_t i = 0; i < pointCount; ++i) {
-      MeshVertex& vertex = mesh_.vertices[static_cast<size_t>(i)];
-      if (!ReadCoordinate(i, vertex.x) || !ReadCoordinate(i, vertex.y) || !ReadCoordinate(i, vertex.z)) return false;
+    try {
+      LargeArray<double> coordinates;
+      for (int32_t i = 0; i < pointCount; ++i) {
+        for (int axis = 0; axis < 3; ++axis) {
+          double value = 0.0;
+          if (!ReadCoordinate(i, value)) return false;
+          coordinates.push_back(value);
+        }
+      }
+      mesh_.vertices.resize(static_cast<size_t>(pointCount));
+      for (size_t i = 0; i < mesh_.vertices.size(); ++i) {
+        MeshVertex& vertex = mesh_.vertices[i];
+        vertex.x = coordinates[3 * i];
+        vertex.y = coordinates[3 * i + 1];
+        vertex.z = coordinates[3 * i + 2];
+      }
+    } catch (const std::bad_alloc&) {
+      return Fail(countLine, "not enough memory for " + std::to_string(pointCount) + " points");
     }
     return true;
   }
@@ -237,42 +269,71 @@ class VtkParser {
   }
 
   bool ReadCells() {
-    int32_t cellCount = 0;
     int32_t listSize = 0;
-    if (!ReadCount("cell count", 9, cellCount) || !ReadCount("size of the cell list", 0, listSize)) return false;
+    if (!ReadCount("cell count", 9, cellCount_)) return false;
+    const int64_t countLine = cursor_.line;
+    if (!ReadCount("size of the cell list", 0, listSize)) return false;
     Cursor probe = cursor_;
     Token next = probe.Next();
     if (EqualsIgnoringCase(next.text, "OFFSETS") || EqualsIgnoringCase(next.text, "CONNECTIVITY"))
       return Fail(next.line, "this file has the legacy 5.1 cell layout (OFFSETS and CONNECTIVITY arrays); this converter reads ASCII legacy files with a CELLS list (save as legacy ASCII 4.2 or older)");
-    mesh_.elements.resize(static_cast<size_t>(cellCount));
-    const auto pointCount = static_cast<int64_t>(mesh_.vertices.size());
-    for (int32_t c = 0; c < cellCount; ++c) {
-      // Built only for a message: the loop runs once per cell of the mesh.
-      const auto cellName = [c] { return "cell " + std::to_string(c); };
-      Token countToken = cursor_.Next();
-      int64_t value = 0;
-      bool outOfRange = false;
-      if (countToken.text.empty()) return Fail(countToken.line, "the file ends before " + cellName());
-      if (!ParseInt64(countToken.text, value, outOfRange))
-        return Fail(countToken.line, "the point count " + Quote(countToken.text) + " of " + cellName() + " is not an integer");
-      if (value != 8 || outOfRange)
-        return Fail(countToken.line, cellName() + " has " + std::string(countToken.text) + " points; this converter reads 8-node hexahedra only");
-      HexElement& element = mesh_.elements[static_cast<size_t>(c)];
-      for (int slot = 0; slot < 8; ++slot) {
-        Token id = cursor_.Next();
-        if (id.text.empty())
-          return Fail(id.line, "the file ends in " + cellName() + ": expected 8 point ids, found " + std::to_string(slot));
-        if (!ParseInt64(id.text, value, outOfRange))
-          return Fail(id.line, "point id " + Quote(id.text) + " of " + cellName() + " is not an integer");
-        if (pointCount == 0)
-          return Fail(id.line, "point id " + std::string(id.text) + " of " + cellName() + " names a point, but the file has none");
-        if (outOfRange || value < 0 || value >= pointCount)
-          return Fail(id.line, "point id " + std::string(id.text) + " of " + cellName() + " is outside 0.." +
-                                   std::to_string(pointCount - 1) + " (the file has " + std::to_string(pointCount) + " points)");
-        element.vertexIds[static_cast<size_t>(slot)] = static_cast<int32_t>(value);
+    try {
+      LargeArray<std::array<int32_t, 8>> cells;
+      for (int32_t c = 0; c < cellCount_; ++c) {
+        std::array<int32_t, 8> ids;
+        if (!ReadCell(c, ids)) return false;
+        cells.push_back(ids);
       }
+      mesh_.elements.resize(cells.size());
+      for (size_t c = 0; c < cells.size(); ++c) mesh_.elements[c].vertexIds = cells[c];
+    } catch (const std::bad_alloc&) {
+      return Fail(countLine, "not enough memory for " + std::to_string(cellCount_) + " hexahedra");
     }
     return true;
+  }
+
+  bool ReadCell(int32_t c, std::array<int32_t, 8>& ids) {
+    // Built only for a message: this runs once per cell of the mesh.
+    const auto cellName = [c] { return "cell " + std::to_string(c); };
+    const auto pointCount = static_cast<int64_t>(mesh_.vertices.size());
+    Token countToken = cursor_.Next();
+    int64_t value = 0;
+    bool outOfRange = false;
+    if (countToken.text.empty()) return Fail(countToken.line, "the file ends before " + cellName());
+    if (!ParseInt64(countToken.text, value, outOfRange))
+      return Fail(countToken.line, "the point count " + Quote(countToken.text) + " of " + cellName() + " is not an integer");
+    if (value != 8 || outOfRange)
+      return Fail(countToken.line, cellName() + " has " + Shown(countToken.text) + " points; this converter reads 8-node hexahedra only");
+    for (int slot = 0; slot < 8; ++slot) {
+      Token id = cursor_.Next();
+      if (id.text.empty())
+        return Fail(id.line, "the file ends in " + cellName() + ": expected 8 point ids, found " + std::to_string(slot));
+      if (!ParseInt64(id.text, value, outOfRange))
+        return Fail(id.line, "point id " + Quote(id.text) + " of " + cellName() + " is not an integer");
+      if (pointCount == 0)
+        return Fail(id.line, "point id " + Shown(id.text) + " of " + cellName() + " names a point, but the file has none");
+      if (outOfRange || value < 0 || value >= pointCount)
+        return Fail(id.line, "point id " + Shown(id.text) + " of " + cellName() + " is outside 0.." +
+                                 std::to_string(pointCount - 1) + " (the file has " + std::to_string(pointCount) + " points)");
+      ids[static_cast<size_t>(slot)] = static_cast<int32_t>(value);
+    }
+    return true;
+  }
+
+  // After the last cell stands the next section (CELL_TYPES, CELL_DATA, ...)
+  // or the end of the file. A number there is one more cell, or more ids, than
+  // the CELLS line declares: reading on by that count would drop them silently.
+  bool CheckCellsEnd() {
+    Cursor probe = cursor_;
+    const Token next = probe.Next();
+    double number = 0.0;
+    const std::string_view text = WithoutPlusSign(next.text);
+    const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    const bool isNumber = !text.empty() && rest == text.data() + text.size() &&
+                          ((error == std::errc() && std::isfinite(number)) || error == std::errc::result_out_of_range);
+    if (!isNumber) return true;
+    return Fail(next.line, "found " + Quote(next.text) + " after the last cell: the file holds more cells than its CELLS line declares (" +
+                               std::to_string(cellCount_) + ")");
   }
 
   // A voxel (type 11) lists its corners in another order than a hexahedron,
@@ -283,6 +344,9 @@ class VtkParser {
     cursor_ = probe;
     int32_t typeCount = 0;
     if (!ReadCount("cell type count", 0, typeCount)) return false;
+    if (typeCount != cellCount_)
+      return Fail(cursor_.line, "CELL_TYPES lists " + std::to_string(typeCount) + " cell types, but CELLS declares " +
+                                    std::to_string(cellCount_) + " cells");
     for (int32_t c = 0; c < typeCount; ++c) {
       Token token = cursor_.Next();
       if (token.text.empty())
@@ -292,7 +356,7 @@ class VtkParser {
       if (!ParseInt64(token.text, type, outOfRange))
         return Fail(token.line, "the type " + Quote(token.text) + " of cell " + std::to_string(c) + " is not an integer");
       if (type == HexahedronCellType && !outOfRange) continue;
-      std::string what = "cell " + std::to_string(c) + " has type " + std::string(token.text);
+      std::string what = "cell " + std::to_string(c) + " has type " + Shown(token.text);
       if (type == VoxelCellType) what += " (voxel, whose corners are ordered differently)";
       return Fail(token.line, what + "; this converter reads hexahedra (type 12) only");
     }
@@ -302,34 +366,52 @@ class VtkParser {
   Cursor cursor_;
   std::string_view fileName_;
   HexMesh& mesh_;
+  int32_t cellCount_ = 0;
   std::string error_;
 };
 
-bool ReadWholeFile(const std::string& fileName, LargeArray<char>& contents) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+std::string OpenError(const std::string& fileName, const std::string& reason) {
+  return "ERROR related to the input VTK file!" + fileName + "!\n" + fileName + ": " + reason;
+}
+
+// Only a regular file is read: a device or a FIFO can deliver bytes without
+// end. It is opened without blocking, so a FIFO without a writer is refused
+// instead of waiting for one.
+Status ReadWholeFile(const std::string& fileName, LargeArray<char>& contents) {
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return {OpenError(fileName, std::strerror(errno))};
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+  const bool statusKnown = ::fstat(fd, &status) == 0;
+  const int statusError = errno;
+  if (!statusKnown || !S_ISREG(status.st_mode)) {
     ::close(fd);
-    return false;
+    if (!statusKnown) return {OpenError(fileName, std::strerror(statusError))};
+    return {OpenError(fileName, S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file")};
   }
-  // One byte beyond the expected size, so a regular file is read in one call.
-  contents.resize(S_ISREG(status.st_mode) ? static_cast<size_t>(status.st_size) + 1 : size_t{1} << 16);
   size_t filled = 0;
-  bool failed = false;
-  for (;;) {
-    if (filled == contents.size()) contents.resize(2 * contents.size());
-    const ssize_t got = ::read(fd, contents.data() + filled, contents.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      failed = got < 0;
-      break;
+  int errorNumber = 0;
+  try {
+    // One byte beyond the expected size, so the file is read in one call; the
+    // size grows for files whose size the system does not know (/proc).
+    contents.resize(static_cast<size_t>(status.st_size) + 1);
+    for (;;) {
+      if (filled == contents.size()) contents.resize(2 * contents.size());
+      const ssize_t got = ::read(fd, contents.data() + filled, contents.size() - filled);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        if (got < 0) errorNumber = errno;
+        break;
+      }
+      filled += static_cast<size_t>(got);
     }
-    filled += static_cast<size_t>(got);
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    return {fileName + ": not enough memory to read the file (" + std::to_string(status.st_size) + " bytes)"};
   }
   ::close(fd);
   contents.resize(filled);
-  return !failed;
+  if (errorNumber != 0) return {OpenError(fileName, std::strerror(errorNumber))};
+  return {};
 }
 
 }  // namespace
@@ -345,7 +427,7 @@ Status ReadInputVTK(HexMesh& mesh, std::string meshStem) {
   Status status;
   {
     LargeArray<char> contents;
-    if (!ReadWholeFile(fileName, contents)) return {"ERROR related to the input VTK file!" + fileName + "!"};
+    if (Status read = ReadWholeFile(fileName, contents); !read.ok()) return read;
     status = ParseVTK(std::string_view(contents.data(), contents.size()), fileName, mesh);
   }
   if (status.ok()) PrintProgressLine("Reading the input is done!");

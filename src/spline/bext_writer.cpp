@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "mesh/progress_line.h"
 #include "spline/number_format.h"
 #include "spline/remove_on_signal.h"
+#include "spline/temporary_file.h"
 
 namespace {
 
@@ -209,31 +209,25 @@ Status WriteBEXTFile(const HexMesh& mesh, const std::string& vtkFileName, const 
                      const BezierRowTable& rows) {
   PrintProgressLine("****Writing the BEXT file for the Hex to Quadratic-Volumetric-Spline mesh****");
   const std::string outputName = vtkFileName + "_to_BEXT.k";
-  const Status cannotOpen{"Unable to open the output file for BEXTv2.1."};
-  std::string temporaryName = outputName + ".XXXXXX";
-  const int fd = ::mkstemp(temporaryName.data());
-  if (fd < 0) return cannotOpen;
-  const RemoveOnSignal removeIfInterrupted(temporaryName);
+  TemporaryFile temporary(outputName);
+  if (temporary.fd < 0)
+    return {"Unable to open the output file for BEXTv2.1.\n" + outputName + ": " + std::strerror(errno)};
+  const RemoveOnSignal removeIfInterrupted(temporary.path);
 
-  BlockWriter out(fd);
+  BlockWriter out(temporary.fd);
   WriteBEXT(out, mesh, ienSizeCounts, rows);
   bool written = out.Flush();
   int errorNumber = out.ErrorNumber();
-  if (written && ::fchmod(fd, ResultFileMode(outputName)) != 0) {
+  if (written && ::fchmod(temporary.fd, ResultFileMode(outputName)) != 0) {
     written = false;
     errorNumber = errno;
   }
-  if (::close(fd) != 0 && written) {
+  if (!temporary.Close() && written) {
     written = false;
     errorNumber = errno;
   }
-  if (!written) {
-    ::unlink(temporaryName.c_str());
-    return {outputName + ": cannot write the BEXT file: " + std::strerror(errorNumber)};
-  }
-  if (std::rename(temporaryName.c_str(), outputName.c_str()) != 0) {
-    ::unlink(temporaryName.c_str());
-    return cannotOpen;
-  }
+  if (!written) return {outputName + ": cannot write the BEXT file: " + std::strerror(errorNumber)};
+  if (!temporary.MoveTo(outputName))
+    return {"cannot rename the finished result " + temporary.path + " to " + outputName + ": " + std::strerror(errno)};
   return {};
 }
