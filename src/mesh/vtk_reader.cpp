@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -197,9 +198,16 @@ class VtkParser {
     return true;
   }
 
-  // The numbers go to compact arrays that grow as they arrive, and the records
-  // are made once the count has proven true: a forged count can claim no more
-  // memory than the numbers that the file really holds.
+  // The numbers go to compact arrays first, and the records are made once the
+  // count has proven true: a forged count can claim no more memory than the
+  // numbers that the file really holds. A compact array is reserved for the
+  // count as far as that takes no more than the rest of the file's size, and
+  // grows in steps beyond that, so a valid file's is usually sized once.
+  template <typename Value>
+  void ReserveAtMostFileSize(LargeArray<Value>& values, int64_t count) const {
+    values.reserve(static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(cursor_.BytesLeft() / sizeof(Value)))));
+  }
+
   bool ReadPoints() {
     int32_t pointCount = 0;
     if (!ExpectKeyword("POINTS") || !ReadCount("point count", 3, pointCount)) return false;
@@ -208,6 +216,7 @@ class VtkParser {
     if (typeWord.text.empty()) return Fail(typeWord.line, "the file ends before the data type of the points");
     try {
       LargeArray<double> coordinates;
+      ReserveAtMostFileSize(coordinates, 3 * int64_t{pointCount});
       for (int32_t i = 0; i < pointCount; ++i) {
         for (int axis = 0; axis < 3; ++axis) {
           double value = 0.0;
@@ -279,6 +288,7 @@ class VtkParser {
       return Fail(next.line, "this file has the legacy 5.1 cell layout (OFFSETS and CONNECTIVITY arrays); this converter reads ASCII legacy files with a CELLS list (save as legacy ASCII 4.2 or older)");
     try {
       LargeArray<std::array<int32_t, 8>> cells;
+      ReserveAtMostFileSize(cells, cellCount_);
       for (int32_t c = 0; c < cellCount_; ++c) {
         std::array<int32_t, 8> ids;
         if (!ReadCell(c, ids)) return false;
@@ -345,8 +355,8 @@ class VtkParser {
     int32_t typeCount = 0;
     if (!ReadCount("cell type count", 0, typeCount)) return false;
     if (typeCount != cellCount_)
-      return Fail(cursor_.line, "CELL_TYPES lists " + std::to_string(typeCount) + " cell types, but CELLS declares " +
-                                    std::to_string(cellCount_) + " cells");
+      return Fail(cursor_.line, "the CELL_TYPES count " + std::to_string(typeCount) + " differs from the cell count " +
+                                    std::to_string(cellCount_) + " of the CELLS line");
     for (int32_t c = 0; c < typeCount; ++c) {
       Token token = cursor_.Next();
       if (token.text.empty())
