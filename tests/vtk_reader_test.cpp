@@ -67,15 +67,6 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text;
 }
 
-std::string ToCrLf(const std::string& text) {
-  std::string result;
-  for (char c : text) {
-    if (c == '\n') result += '\r';
-    result += c;
-  }
-  return result;
-}
-
 std::string OneTokenPerLine(std::string text) {
   for (char& c : text)
     if (c == ' ') c = '\n';
@@ -114,8 +105,8 @@ const Case kCases[] = {
     {.name = "DataSectionsAfterCellsIgnored",
      .text = kStandard + "CELL_DATA 1\nSCALARS quality double 1\nLOOKUP_TABLE default\n0.5\nFIELD FieldData 1\nid 1 1 int\n3\n",
      .error = "", .points = kPoints, .cells = kCell},
-    {.name = "CrLfStandardLayout", .text = ToCrLf(kStandard), .error = "", .points = kPoints, .cells = kCell},
-    {.name = "CrLfSevenTextLines", .text = ToCrLf(kHead + kTextFiller + kCells), .error = "", .points = kPoints, .cells = kCell},
+    {.name = "CrLfStandardLayout", .text = WithCrLf(kStandard), .error = "", .points = kPoints, .cells = kCell},
+    {.name = "CrLfSevenTextLines", .text = WithCrLf(kHead + kTextFiller + kCells), .error = "", .points = kPoints, .cells = kCell},
     // The seven lines count from the line of the last coordinate.
     {.name = "OneCoordinatePerLine", .text = kHeader + "POINTS 8 double\n" + OneTokenPerLine(kPointLines) + kTextFiller + kCells,
      .error = "", .points = kPoints, .cells = kCell},
@@ -357,7 +348,7 @@ TEST(ReadInputVTK, ReadsTheStemDotVtkAndSaysSo) {
   HexMesh mesh;
   const ReadResult read = ReadCapturingStdout(mesh, stem);
   ASSERT_TRUE(read.status.ok()) << read.status.error;
-  EXPECT_EQ(read.out, "Reading the input is done!\n");
+  EXPECT_EQ(read.out, ReadDoneLine);
   ExpectMesh(mesh, kPoints, kCell);
 }
 
