@@ -529,16 +529,16 @@ std::string ShowCells(const HexMesh& mesh) {
   return text.str();
 }
 
-TEST(ConnectivityAgreement, RealMeshes) {
-  for (const std::string path : {EXAMPLES_DIR "/block_4x3x2.vtk", EXAMPLES_DIR "/ellipse_plate_extruded.vtk",
-                                 TEST_DATA_DIR "/sphere_subdiv.accepted.vtkwriter.vtk"}) {
-    SCOPED_TRACE(path);
-    HexMesh mesh;
-    ReadMesh(path, mesh);
-    EXPECT_TRUE(ConnectsLikeTheReference(mesh));
-    ExpectConnectedInvariants(mesh);
-  }
+class ConnectivityAgreementOnRealMeshes : public testing::TestWithParam<const char*> {};
+
+TEST_P(ConnectivityAgreementOnRealMeshes, ConnectsLikeTheReference) {
+  HexMesh mesh;
+  ASSERT_NO_FATAL_FAILURE(ReadMesh(GetParam(), mesh));
+  EXPECT_TRUE(ConnectsLikeTheReference(mesh));
+  ExpectConnectedInvariants(mesh);
 }
+
+INSTANTIATE_TEST_SUITE_P(Meshes, ConnectivityAgreementOnRealMeshes, testing::ValuesIn(RealMeshFiles), MeshFileName());
 
 TEST(ConnectivityAgreement, StructuredBlock) {
   HexMesh mesh;

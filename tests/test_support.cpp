@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,14 @@ const std::string WritingLine = "****Writing the BEXT file for the Hex to Quadra
 const std::string ConversionDoneLine = "Done generating the Hex to Quadratic-Volumetric-Spline mesh! \n";
 const std::string SplineStageLines = SplineFunctionsLine + IenLine + BezierRowsLine + WritingLine + ConversionDoneLine;
 const std::string ConversionLines = ReadDoneLine + ConnectLines + SplineStageLines;
+
+std::string MeshFileName::TestNameOfFile(const std::string& path) {
+  std::string name = std::filesystem::path(path).filename().string();
+  if (name.ends_with(".vtk")) name.resize(name.size() - 4);
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
 
 void AddCells(HexMesh& mesh, int32_t vertexCount, const std::vector<std::array<int32_t, 8>>& cells) {
   mesh.vertices.resize(static_cast<size_t>(vertexCount));

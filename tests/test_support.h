@@ -27,6 +27,21 @@ extern const std::string ConversionLines;   // a whole run's, ReadDoneLine throu
 inline constexpr std::array<std::array<int, 3>, 8> UnitCubeCorners = {
     {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}};
 
+// Real meshes of the repository, from two cells to a few thousand.
+inline constexpr const char* RealMeshFiles[] = {TEST_DATA_DIR "/block_1x1x2.vtk", EXAMPLES_DIR "/block_4x3x2.vtk",
+                                                EXAMPLES_DIR "/ellipse_plate_extruded.vtk",
+                                                TEST_DATA_DIR "/sphere_subdiv.accepted.vtkwriter.vtk"};
+
+// Names a case of a suite over mesh files by the file's name without ".vtk",
+// its other characters that gtest does not allow in a name made '_'.
+struct MeshFileName {
+  template <typename Path>
+  std::string operator()(const testing::TestParamInfo<Path>& info) const {
+    return TestNameOfFile(info.param);
+  }
+  static std::string TestNameOfFile(const std::string& path);
+};
+
 // A mesh of the given cells over vertexCount vertices at the origin, read as
 // the reader would leave it (no connectivity yet).
 void AddCells(HexMesh& mesh, int32_t vertexCount, const std::vector<std::array<int32_t, 8>>& cells);
