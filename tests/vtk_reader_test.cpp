@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
-#include <exception>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -299,15 +297,10 @@ struct ReadResult {
   std::string out;
 };
 
-// Keeps the capture balanced when the reader throws, so later tests still run.
 ReadResult ReadCapturingStdout(HexMesh& mesh, const std::string& stem) {
   ReadResult result;
   testing::internal::CaptureStdout();
-  try {
-    result.status = ReadInputVTK(mesh, stem);
-  } catch (const std::exception& e) {
-    result.status.error = std::string("exception: ") + e.what();
-  }
+  result.status = ReadInputVTK(mesh, stem);
   result.out = testing::internal::GetCapturedStdout();
   return result;
 }
