@@ -2,9 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
-#include <map>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "mesh/vtk_reader.h"
@@ -15,41 +13,11 @@
 
 namespace {
 
-const std::vector<std::string> SplineStageLines = {
-    "---------1. Generation of the Hex to Quadratic-Volumetric-Spline mesh begins--------- ",
-    "---------2. Computing the IEN array for the Hex to Quadratic-Volumetric-Spline mesh--------- ",
-    "---------3. Computing Bezier coefficients for the Hex to Quadratic-Volumetric-Spline mesh---------",
-    "****Writing the BEXT file for the Hex to Quadratic-Volumetric-Spline mesh****",
-    "Done generating the Hex to Quadratic-Volumetric-Spline mesh! ",
-};
-
-// Expected files are written with plain line feeds for readability; the file
-// itself ends every line with CR LF.
-std::string WithCrLf(std::string_view text) {
-  std::string converted;
-  for (char c : text) {
-    if (c == '\n') converted += '\r';
-    converted += c;
-  }
-  return converted;
-}
-
-std::vector<std::string> SplitLines(const std::string& text, const std::string& lineEnd) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end = text.find(lineEnd); end != std::string::npos; end = text.find(lineEnd, start)) {
-    lines.push_back(text.substr(start, end - start));
-    start = end + lineEnd.size();
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
-// Runs the whole spline build on a connected mesh, returning its console lines.
-std::vector<std::string> BuildAndWrite(HexMesh& mesh, const std::string& vtkFileName, Status& written) {
+// Runs the whole spline build on a connected mesh, returning what it prints.
+std::string BuildAndWrite(HexMesh& mesh, const std::string& vtkFileName, Status& written) {
   testing::internal::CaptureStdout();
   written = BuildSplineAndWriteBEXT(mesh, vtkFileName);
-  return SplitLines(testing::internal::GetCapturedStdout(), "\n");
+  return testing::internal::GetCapturedStdout();
 }
 
 Status WriteQuietly(const HexMesh& mesh, const std::string& vtkFileName, const IenSizeCounts& sizes,
@@ -463,8 +431,7 @@ TEST(BextWriter, ResultInAMissingDirectoryCannotBeOpened) {
   HexMesh mesh;
   testing::internal::CaptureStdout();
   const Status written = WriteBEXTFile(mesh, directory + "/missing/m.vtk", {}, {});
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "****Writing the BEXT file for the Hex to Quadratic-Volumetric-Spline mesh****\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), WritingLine);
   EXPECT_EQ(written.error, "Unable to open the output file for BEXTv2.1.");
   EXPECT_TRUE(DirectoryEntries(directory).empty());
 }

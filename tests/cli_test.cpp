@@ -8,7 +8,6 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -16,17 +15,6 @@
 extern char** environ;
 
 namespace {
-
-const std::string ProgressLines =
-    "Reading the input is done!\n"
-    "Inside of the function ----> InitialConnect\n"
-    "Inside of the function ----> BuildInitialEdges\n"
-    "Done with the function ----> BuildInitialEdges\n"
-    "---------1. Generation of the Hex to Quadratic-Volumetric-Spline mesh begins--------- \n"
-    "---------2. Computing the IEN array for the Hex to Quadratic-Volumetric-Spline mesh--------- \n"
-    "---------3. Computing Bezier coefficients for the Hex to Quadratic-Volumetric-Spline mesh---------\n"
-    "****Writing the BEXT file for the Hex to Quadratic-Volumetric-Spline mesh****\n"
-    "Done generating the Hex to Quadratic-Volumetric-Spline mesh! \n";
 
 const std::string CannotOpenLine = "Unable to open the output file for BEXTv2.1.\n";
 
@@ -118,123 +106,19 @@ TEST(CommandLine, EmptyInputValueNamesDotVtk) {
   EXPECT_TRUE(FileExists(directory + "/.vtk_to_BEXT.k"));
 }
 
-struct BextFile {
-  std::vector<std::vector<int64_t>> ien;     // per element, as written (from 1)
-  std::vector<std::vector<int64_t>> rowIds;  // per element
-  std::vector<std::vector<double>> rows;
-  uint64_t pointCount = 0;
-};
-
-std::vector<std::string> FieldsOf(const std::string& line) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (size_t comma = line.find(", "); comma != std::string::npos; comma = line.find(", ", start)) {
-    fields.push_back(line.substr(start, comma - start));
-    start = comma + 2;
-  }
-  fields.push_back(line.substr(start));
-  return fields;
-}
-
-std::vector<int64_t> IntegersOf(const std::string& line) {
-  std::vector<int64_t> values;
-  for (const std::string& field : FieldsOf(line)) values.push_back(std::stoll(field));
-  return values;
-}
-
-// Reads the file back by its section layout; the lines must end in CR LF.
-void ParseBext(const std::string& text, BextFile& file) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  ASSERT_EQ(start, text.size()) << "the last line does not end in CR LF";
-  for (const std::string& line : lines) {
-    ASSERT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return c >= 32 && c < 127; })) << line;
-    ASSERT_TRUE(!line.empty() && line.back() != ' ') << "'" << line << "'";
-  }
-
-  size_t at = 0;
-  auto next = [&]() -> const std::string& {
-    static const std::string none;
-    return at < lines.size() ? lines[at++] : none;
-  };
-  ASSERT_EQ(next(), "B E X T 2.1");
-  const std::vector<int64_t> counts = IntegersOf(next());
-  ASSERT_EQ(counts.size(), 4u);
-  ASSERT_EQ(counts[3], 0);
-  file.pointCount = static_cast<uint64_t>(counts[0]);
-  for (int64_t p = 0; p < counts[0]; ++p) {
-    const std::vector<std::string> fields = FieldsOf(next());
-    ASSERT_EQ(fields.size(), 4u);
-    ASSERT_EQ(fields[3], "1.0000000000000000");
-  }
-  const int64_t sizeCount = std::stoll(next());
-  std::vector<std::pair<int64_t, int64_t>> sizes;  // (count, size)
-  for (int64_t s = 0; s < sizeCount; ++s) {
-    const std::vector<int64_t> entry = IntegersOf(next());
-    ASSERT_EQ(entry.size(), 7u);
-    ASSERT_EQ(entry[0], 1);
-    ASSERT_EQ(entry[2], entry[3]);
-    ASSERT_TRUE(sizes.empty() || entry[2] > sizes.back().second) << "sizes not ascending";
-    sizes.emplace_back(entry[1], entry[2]);
-  }
-  auto readList = [&](int64_t size) {
-    std::vector<int64_t> values;
-    for (int64_t line = 0; line < (size + 9) / 10; ++line)
-      for (int64_t value : IntegersOf(next())) values.push_back(value);
-    return values;
-  };
-  for (const auto& [count, size] : sizes)
-    for (int64_t element = 0; element < count; ++element) {
-      file.ien.push_back(readList(size));
-      ASSERT_EQ(file.ien.back().size(), static_cast<size_t>(size));
-      file.rowIds.push_back(readList(size));
-      ASSERT_EQ(file.rowIds.back().size(), static_cast<size_t>(size));
-    }
-  ASSERT_EQ(static_cast<int64_t>(file.ien.size()), counts[1]);
-  ASSERT_EQ(next(), "1, 0");
-  ASSERT_EQ(next(), std::to_string(counts[2]) + ", 27");
-  for (int64_t r = 0; r < counts[2]; ++r) {
-    std::vector<double> row;
-    for (int line = 0; line < 6; ++line)
-      for (const std::string& field : FieldsOf(next())) row.push_back(std::stod(field));
-    ASSERT_EQ(row.size(), 27u);
-    file.rows.push_back(row);
-  }
-  ASSERT_EQ(at, lines.size()) << "lines after the last row";
-}
-
 TEST(Conversion, RealMeshConvertsToAConsistentFile) {
   const ScratchDirectory scratch = DirectoryWithMesh(EXAMPLES_DIR "/ellipse_plate_extruded.vtk", "plate.vtk");
   const std::string& directory = scratch.path();
   const ProgramRun run = RunBrindlecast({"-i", "plate.vtk"}, directory);
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, ProgressLines);
+  EXPECT_EQ(run.out, ConversionLines);
   EXPECT_EQ(DirectoryEntries(directory), (std::vector<std::string>{"plate.vtk", "plate.vtk_to_BEXT.k"}));
 
   BextFile file;
   ASSERT_NO_FATAL_FAILURE(ParseBext(ReadFile(directory + "/plate.vtk_to_BEXT.k"), file));
   ASSERT_GT(file.ien.size(), 100u);
-  for (size_t element = 0; element < file.ien.size(); ++element) {
-    SCOPED_TRACE("element block " + std::to_string(element));
-    const auto& ien = file.ien[element];
-    EXPECT_TRUE(std::is_sorted(ien.begin(), ien.end()));
-    EXPECT_TRUE(std::adjacent_find(ien.begin(), ien.end()) == ien.end());
-    EXPECT_GE(ien.front(), 1);
-    EXPECT_LE(ien.back(), static_cast<int64_t>(file.pointCount));
-    // The element's functions add up to one at every Bezier point.
-    double sums[27] = {};
-    for (int64_t rowId : file.rowIds[element]) {
-      ASSERT_GE(rowId, 1);
-      ASSERT_LE(rowId, static_cast<int64_t>(file.rows.size()));
-      for (int b = 0; b < 27; ++b) sums[b] += file.rows[static_cast<size_t>(rowId - 1)][static_cast<size_t>(b)];
-    }
-    for (int b = 0; b < 27; ++b) EXPECT_NEAR(sums[b], 1.0, 1e-12) << "Bezier point " << b;
-  }
+  ExpectConsistentElements(file);
 }
 
 TEST(Conversion, ResultLiesBesideTheMeshOfAReducedPath) {
@@ -288,7 +172,7 @@ TEST(Conversion, ResultThatCannotBeCreatedFailsAfterTheClosingLine) {
     std::filesystem::create_directory(directory + "/m.vtk_to_BEXT.k");
     const ProgramRun run = RunBrindlecast({"-i", "m.vtk"}, directory);
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.out, ProgressLines);
+    EXPECT_EQ(run.out, ConversionLines);
     EXPECT_EQ(run.err, CannotOpenLine);
     EXPECT_EQ(DirectoryEntries(directory), (std::vector<std::string>{"m.vtk", "m.vtk_to_BEXT.k"}));
     EXPECT_TRUE(std::filesystem::is_empty(directory + "/m.vtk_to_BEXT.k"));
@@ -299,7 +183,7 @@ TEST(Conversion, ResultThatCannotBeCreatedFailsAfterTheClosingLine) {
     const std::string& directory = scratch.path();
     const ProgramRun run = RunBrindlecast({"-i", name}, directory);
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.out, ProgressLines);
+    EXPECT_EQ(run.out, ConversionLines);
     EXPECT_EQ(run.err, CannotOpenLine);
     EXPECT_EQ(DirectoryEntries(directory), std::vector<std::string>{name});
   }
@@ -313,7 +197,7 @@ TEST(Conversion, RunEndedBySignalWhileWritingLeavesNoFile) {
   // and stops the 17 kB result.
   const ScratchDirectory scratch = DirectoryWithMesh(TEST_DATA_DIR "/single_hex.vtk", "m.vtk");
   const ProgramRun run = RunBrindlecast({"-i", "m.vtk"}, scratch.path(), "ulimit -f 4;");
-  EXPECT_NE(run.out.find("****Writing the BEXT file"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(WritingLine), std::string::npos) << run.out;
   EXPECT_EQ(run.exitStatus, 128 + SIGXFSZ) << "the shell reports the signal that ended the process";
   EXPECT_EQ(DirectoryEntries(scratch.path()), std::vector<std::string>{"m.vtk"});
 }

@@ -16,11 +16,6 @@ namespace {
 
 using Cell = std::array<int32_t, 8>;
 
-const char* const ProgressLines =
-    "Inside of the function ----> InitialConnect\n"
-    "Inside of the function ----> BuildInitialEdges\n"
-    "Done with the function ----> BuildInitialEdges\n";
-
 std::string Show(const std::vector<int32_t>& ids) {
   std::ostringstream text;
   text << "{";
@@ -324,7 +319,7 @@ TEST_P(SmallMeshTest, CountsIdsListsAndMarks) {
   AddCells(mesh, expected.vertexCount, expected.cells);
   testing::internal::CaptureStdout();
   InitialConnect(mesh);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), ProgressLines);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), ConnectLines);
 
   ASSERT_EQ(mesh.edges.size(), expected.edgeCount);
   ASSERT_EQ(mesh.faces.size(), expected.faceCount);
@@ -370,7 +365,7 @@ TEST(Connectivity, EmptyMeshPrintsTheLinesAndBuildsNothing) {
   mesh.faces.resize(1);
   testing::internal::CaptureStdout();
   InitialConnect(mesh);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), ProgressLines);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), ConnectLines);
   EXPECT_TRUE(mesh.edges.empty());
   EXPECT_TRUE(mesh.faces.empty());
   for (const MeshVertex& vertex : mesh.vertices) {
@@ -534,16 +529,16 @@ std::string ShowCells(const HexMesh& mesh) {
   return text.str();
 }
 
-TEST(ConnectivityAgreement, RealMeshes) {
-  for (const std::string path : {EXAMPLES_DIR "/block_4x3x2.vtk", EXAMPLES_DIR "/ellipse_plate_extruded.vtk",
-                                 TEST_DATA_DIR "/sphere_subdiv.accepted.vtkwriter.vtk"}) {
-    SCOPED_TRACE(path);
-    HexMesh mesh;
-    ReadMesh(path, mesh);
-    EXPECT_TRUE(ConnectsLikeTheReference(mesh));
-    ExpectConnectedInvariants(mesh);
-  }
+class ConnectivityAgreementOnRealMeshes : public testing::TestWithParam<const char*> {};
+
+TEST_P(ConnectivityAgreementOnRealMeshes, ConnectsLikeTheReference) {
+  HexMesh mesh;
+  ASSERT_NO_FATAL_FAILURE(ReadMesh(GetParam(), mesh));
+  EXPECT_TRUE(ConnectsLikeTheReference(mesh));
+  ExpectConnectedInvariants(mesh);
 }
+
+INSTANTIATE_TEST_SUITE_P(Meshes, ConnectivityAgreementOnRealMeshes, testing::ValuesIn(RealMeshFiles), MeshFileName());
 
 TEST(ConnectivityAgreement, StructuredBlock) {
   HexMesh mesh;
@@ -556,18 +551,15 @@ TEST(ConnectivityAgreement, StructuredBlock) {
 
 // Vertex slot permutation that maps the cube onto itself (rotation or mirror).
 Cell ApplyCubeSymmetry(const Cell& cell, std::mt19937& random) {
-  static constexpr int corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
-                                        {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
   std::array<int, 3> axes = {0, 1, 2};
   std::shuffle(axes.begin(), axes.end(), random);
   const unsigned flips = random() % 8;
   Cell result{};
-  for (int slot = 0; slot < 8; ++slot) {
-    int moved[3];
-    for (int d = 0; d < 3; ++d) moved[d] = corners[slot][axes[static_cast<size_t>(d)]] ^ static_cast<int>((flips >> d) & 1u);
-    for (int target = 0; target < 8; ++target)
-      if (corners[target][0] == moved[0] && corners[target][1] == moved[1] && corners[target][2] == moved[2])
-        result[static_cast<size_t>(target)] = cell[static_cast<size_t>(slot)];
+  for (size_t slot = 0; slot < 8; ++slot) {
+    std::array<int, 3> moved{};
+    for (size_t d = 0; d < 3; ++d) moved[d] = UnitCubeCorners[slot][axes[d]] ^ static_cast<int>((flips >> d) & 1u);
+    for (size_t target = 0; target < 8; ++target)
+      if (UnitCubeCorners[target] == moved) result[target] = cell[slot];
   }
   return result;
 }

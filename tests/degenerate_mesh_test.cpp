@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "mesh/connectivity.h"
 #include "mesh/mesh_records.h"
 #include "mesh/vtk_reader.h"
-#include "spline/build_spline.h"
 #include "test_support.h"
 
 namespace {
@@ -19,10 +17,11 @@ namespace {
 using Point = std::array<double, 3>;
 using Cell = std::array<int32_t, 8>;
 
-// The unit cube's corners in hexahedron order, lifted by z0.
+// The unit cube's corners in hexahedron order, moved by (x0, y0, z0).
 std::vector<Point> Cube(double x0, double y0, double z0) {
-  return {{x0, y0, z0},         {x0 + 1, y0, z0},         {x0 + 1, y0 + 1, z0},     {x0, y0 + 1, z0},
-          {x0, y0, z0 + 1},     {x0 + 1, y0, z0 + 1},     {x0 + 1, y0 + 1, z0 + 1}, {x0, y0 + 1, z0 + 1}};
+  std::vector<Point> points;
+  for (const auto& [x, y, z] : UnitCubeCorners) points.push_back({x0 + x, y0 + y, z0 + z});
+  return points;
 }
 
 std::vector<Point> Joined(std::vector<Point> a, const std::vector<Point>& b) {
@@ -44,68 +43,6 @@ std::string VtkText(const std::vector<Point>& points, const std::vector<Cell>& c
   text << "CELL_TYPES " << cells.size() << '\n';
   for (size_t c = 0; c < cells.size(); ++c) text << "12\n";
   return text.str();
-}
-
-// What a BEXT file holds that these tests look at.
-struct BextContents {
-  int64_t controlPointCount = 0;
-  struct Element {
-    std::vector<int64_t> ien;     // 1-based function ids
-    std::vector<int64_t> rowIds;  // 1-based row ids
-  };
-  std::vector<Element> elements;  // in file order
-  std::vector<std::array<double, 27>> rows;
-};
-
-// Reads the numbers of a BEXT file in order; fails the test on a malformed one.
-BextContents ParseBext(const std::string& text) {
-  BextContents bext;
-  const std::string header = "B E X T 2.1\r\n";
-  if (text.compare(0, header.size(), header) != 0) {
-    ADD_FAILURE() << "no BEXT header";
-    return bext;
-  }
-  std::string numbers = text.substr(header.size());
-  for (char& c : numbers)
-    if (c == ',') c = ' ';
-  std::istringstream in(numbers);
-  auto next = [&]() {
-    double value = 0;
-    if (!(in >> value)) ADD_FAILURE() << "the BEXT file ends early";
-    return value;
-  };
-  auto nextInteger = [&]() { return static_cast<int64_t>(next()); };
-
-  bext.controlPointCount = nextInteger();
-  const int64_t elementCount = nextInteger();
-  const int64_t rowCount = nextInteger();
-  EXPECT_EQ(nextInteger(), 0);
-  for (int64_t i = 0; i < 4 * bext.controlPointCount; ++i) next();
-  const int64_t groupCount = nextInteger();
-  std::vector<std::array<int64_t, 2>> groups;  // {element count, ien size}
-  for (int64_t g = 0; g < groupCount; ++g) {
-    std::array<int64_t, 7> line{};
-    for (int64_t& value : line) value = nextInteger();
-    groups.push_back({line[1], line[2]});
-  }
-  for (const auto& [count, size] : groups)
-    for (int64_t e = 0; e < count; ++e) {
-      BextContents::Element element;
-      for (int64_t i = 0; i < size; ++i) element.ien.push_back(nextInteger());
-      for (int64_t i = 0; i < size; ++i) element.rowIds.push_back(nextInteger());
-      bext.elements.push_back(element);
-    }
-  EXPECT_EQ(nextInteger(), 1);
-  EXPECT_EQ(nextInteger(), 0);
-  EXPECT_EQ(nextInteger(), rowCount);
-  EXPECT_EQ(nextInteger(), 27);
-  bext.rows.resize(static_cast<size_t>(rowCount));
-  for (auto& row : bext.rows)
-    for (double& value : row) value = next();
-  std::string rest;
-  EXPECT_FALSE(in >> rest) << "unexpected text after the rows: " << rest;
-  EXPECT_EQ(static_cast<int64_t>(bext.elements.size()), elementCount);
-  return bext;
 }
 
 struct DegenerateCase {
@@ -162,40 +99,18 @@ TEST_P(DegenerateMesh, ConvertsAndKeepsPartitionOfUnityWhereItShould) {
   HexMesh mesh;
   const Status read = ParseVTK(VtkText(c.points, c.cells), "degenerate.vtk", mesh);
   ASSERT_TRUE(read.ok()) << read.error;
-  ConnectQuietly(mesh);
-
   const ScratchDirectory directory;
   const std::string vtkFileName = directory.path() + "/degenerate.vtk";
-  testing::internal::CaptureStdout();
-  const Status written = BuildSplineAndWriteBEXT(mesh, vtkFileName);
-  testing::internal::GetCapturedStdout();
+  const Status written = ConvertQuietly(mesh, vtkFileName);
   ASSERT_TRUE(written.ok()) << written.error;
-  const BextContents bext = ParseBext(ReadFile(vtkFileName + "_to_BEXT.k"));
+  BextFile bext;
+  ASSERT_NO_FATAL_FAILURE(ParseBext(ReadFile(vtkFileName + "_to_BEXT.k"), bext));
 
   if (c.controlPointCount >= 0) {
     EXPECT_EQ(bext.controlPointCount, c.controlPointCount);
   }
-  ASSERT_EQ(bext.elements.size(), c.cells.size());
-  for (size_t e = 0; e < bext.elements.size(); ++e) {
-    const BextContents::Element& element = bext.elements[e];
-    ASSERT_FALSE(element.ien.empty()) << "element " << e;
-    for (size_t i = 0; i < element.ien.size(); ++i) {
-      ASSERT_GE(element.ien[i], 1);
-      ASSERT_LE(element.ien[i], bext.controlPointCount);
-      if (i > 0) {
-        ASSERT_LT(element.ien[i - 1], element.ien[i]) << "element " << e << ": ien not ascending";
-      }
-      ASSERT_GE(element.rowIds[i], 1);
-      ASSERT_LE(element.rowIds[i], static_cast<int64_t>(bext.rows.size()));
-    }
-    for (size_t b = 0; b < 27; ++b) {
-      double sum = 0;
-      for (int64_t rowId : element.rowIds) sum += bext.rows[static_cast<size_t>(rowId - 1)][b];
-      if (c.partitionOfUnity) {
-        EXPECT_NEAR(sum, 1.0, 1e-12) << "element " << e << ", Bezier point " << b;
-      }
-    }
-  }
+  ASSERT_EQ(bext.ien.size(), c.cells.size());
+  ExpectConsistentElements(bext, c.partitionOfUnity);
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, DegenerateMesh, testing::ValuesIn(Cases()),

@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "mesh/connectivity.h"
 #include "mesh/mesh_records.h"
 #include "mesh/vtk_reader.h"
-#include "spline/build_spline.h"
 #include "test_support.h"
 
 namespace {
@@ -32,10 +30,7 @@ TEST(FuzzFindings, EveryInputIsRejectedOrConverted) {
     SCOPED_TRACE(file);
     HexMesh mesh;
     if (!ParseVTK(ReadFile(file), "finding.vtk", mesh).ok()) continue;
-    ConnectQuietly(mesh);
-    testing::internal::CaptureStdout();
-    const Status written = BuildSplineAndWriteBEXT(mesh, directory.path() + "/finding.vtk");
-    testing::internal::GetCapturedStdout();
+    const Status written = ConvertQuietly(mesh, directory.path() + "/finding.vtk");
     EXPECT_TRUE(written.ok()) << written.error;
   }
 }

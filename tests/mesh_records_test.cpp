@@ -421,18 +421,11 @@ TEST(MeshFaceEquals, LooksOnlyAtVertexIds) {
 
 // ------------------------------------------------------------- tables
 
-// Corner of vertex slot s on the unit cube.
-std::array<int, 3> Corner(int slot) {
-  static constexpr int corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
-                                        {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
-  return {corners[slot][0], corners[slot][1], corners[slot][2]};
-}
-
 TEST(HexTables, EdgesAreTheTwelveCubeEdges) {
   std::set<std::pair<int, int>> seen;
   for (const auto& row : HexEdgeTable) {
-    const auto p = Corner(row[0]);
-    const auto q = Corner(row[1]);
+    const auto p = UnitCubeCorners[row[0]];
+    const auto q = UnitCubeCorners[row[1]];
     const int differing = (p[0] != q[0]) + (p[1] != q[1]) + (p[2] != q[2]);
     EXPECT_EQ(differing, 1) << row[0] << "-" << row[1];
     seen.insert({std::min(row[0], row[1]), std::max(row[0], row[1])});
@@ -452,9 +445,9 @@ TEST(HexTables, FaceEdgesJoinConsecutiveFaceVerticesAndFacesPointOutward) {
       ++edgeUse[static_cast<size_t>(HexFaceEdgeTable[f][i])];
     }
     // Counter-clockwise from outside: the normal of the first corner points away from the centre.
-    const auto p0 = Corner(HexFaceVertexTable[f][0]);
-    const auto p1 = Corner(HexFaceVertexTable[f][1]);
-    const auto p3 = Corner(HexFaceVertexTable[f][3]);
+    const auto p0 = UnitCubeCorners[HexFaceVertexTable[f][0]];
+    const auto p1 = UnitCubeCorners[HexFaceVertexTable[f][1]];
+    const auto p3 = UnitCubeCorners[HexFaceVertexTable[f][3]];
     const int u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
     const int v[3] = {p3[0] - p0[0], p3[1] - p0[1], p3[2] - p0[2]};
     const int normal[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};

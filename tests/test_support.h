@@ -3,10 +3,44 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "mesh/mesh_records.h"
+#include "mesh/status.h"
 #include "spline/bezier_rows.h"
+
+// What a conversion prints, each line with its line feed, in the order printed.
+extern const std::string ReadDoneLine;
+extern const std::string ConnectLines;  // the connectivity's three lines
+extern const std::string SplineFunctionsLine;
+extern const std::string IenLine;
+extern const std::string BezierRowsLine;
+extern const std::string WritingLine;
+extern const std::string ConversionDoneLine;
+extern const std::string SplineStageLines;  // SplineFunctionsLine through ConversionDoneLine
+extern const std::string ConversionLines;   // a whole run's, ReadDoneLine through ConversionDoneLine
+
+// Corner of each vertex slot on the unit cube, as x, y, z.
+inline constexpr std::array<std::array<int, 3>, 8> UnitCubeCorners = {
+    {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}}};
+
+// Real meshes of the repository, from two cells to a few thousand.
+inline constexpr const char* RealMeshFiles[] = {TEST_DATA_DIR "/block_1x1x2.vtk", EXAMPLES_DIR "/block_4x3x2.vtk",
+                                                EXAMPLES_DIR "/ellipse_plate_extruded.vtk",
+                                                TEST_DATA_DIR "/sphere_subdiv.accepted.vtkwriter.vtk"};
+
+// Names a case of a suite over mesh files by the file's name without ".vtk",
+// its other characters that gtest does not allow in a name made '_'.
+struct MeshFileName {
+  template <typename Path>
+  std::string operator()(const testing::TestParamInfo<Path>& info) const {
+    return TestNameOfFile(info.param);
+  }
+  static std::string TestNameOfFile(const std::string& path);
+};
 
 // A mesh of the given cells over vertexCount vertices at the origin, read as
 // the reader would leave it (no connectivity yet).
@@ -38,6 +72,10 @@ std::vector<int32_t> Ids(const List& list) {
 // first, first + 1, ..., last.
 std::vector<int32_t> Range(int32_t first, int32_t last);
 
+// The mesh connected, its spline built and written beside vtkFileName, with
+// the progress lines kept off the test output.
+Status ConvertQuietly(HexMesh& mesh, const std::string& vtkFileName);
+
 // Reads a mesh file that must parse and hold at least one element.
 void ReadMesh(const std::string& path, HexMesh& mesh);
 
@@ -59,6 +97,30 @@ class ScratchDirectory {
 
 // The names in the directory, sorted.
 std::vector<std::string> DirectoryEntries(const std::string& directory);
+
+// The text with every line feed made CR LF, as the BEXT file ends its lines.
+std::string WithCrLf(std::string_view text);
+
+// The text cut at each lineEnd; a last line without one counts too.
+std::vector<std::string> SplitLines(const std::string& text, const std::string& lineEnd);
+
+// A BEXT file read back, as written: ids count from 1.
+struct BextFile {
+  int64_t controlPointCount = 0;
+  std::vector<std::vector<int64_t>> ien;     // per element, in file order
+  std::vector<std::vector<int64_t>> rowIds;  // per element, in file order
+  std::vector<std::vector<double>> rows;     // 27 values each
+};
+
+// Reads a BEXT file by its section layout; fails the test where the text
+// breaks it, or a line does not end in CR LF, holds other than printable
+// ASCII or ends in a blank.
+void ParseBext(const std::string& text, BextFile& file);
+
+// Each element's IEN list strictly ascending within the control points and
+// its row ids within the rows; with partitionOfUnity, its functions add up
+// to one at every Bezier point.
+void ExpectConsistentElements(const BextFile& file, bool partitionOfUnity = true);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
-#include <exception>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -67,15 +65,6 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text;
 }
 
-std::string ToCrLf(const std::string& text) {
-  std::string result;
-  for (char c : text) {
-    if (c == '\n') result += '\r';
-    result += c;
-  }
-  return result;
-}
-
 std::string OneTokenPerLine(std::string text) {
   for (char& c : text)
     if (c == ' ') c = '\n';
@@ -114,8 +103,8 @@ const Case kCases[] = {
     {.name = "DataSectionsAfterCellsIgnored",
      .text = kStandard + "CELL_DATA 1\nSCALARS quality double 1\nLOOKUP_TABLE default\n0.5\nFIELD FieldData 1\nid 1 1 int\n3\n",
      .error = "", .points = kPoints, .cells = kCell},
-    {.name = "CrLfStandardLayout", .text = ToCrLf(kStandard), .error = "", .points = kPoints, .cells = kCell},
-    {.name = "CrLfSevenTextLines", .text = ToCrLf(kHead + kTextFiller + kCells), .error = "", .points = kPoints, .cells = kCell},
+    {.name = "CrLfStandardLayout", .text = WithCrLf(kStandard), .error = "", .points = kPoints, .cells = kCell},
+    {.name = "CrLfSevenTextLines", .text = WithCrLf(kHead + kTextFiller + kCells), .error = "", .points = kPoints, .cells = kCell},
     // The seven lines count from the line of the last coordinate.
     {.name = "OneCoordinatePerLine", .text = kHeader + "POINTS 8 double\n" + OneTokenPerLine(kPointLines) + kTextFiller + kCells,
      .error = "", .points = kPoints, .cells = kCell},
@@ -242,20 +231,13 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ParseVTKCase, testing::ValuesIn(kCases),
 
 // Real gmsh meshes: the plain layout and the one with seven lines before CELLS.
 struct MeshPair {
-  const char* name;
   std::string plain;
   std::string accepted;
   size_t points;
   size_t cells;
 };
 
-void PrintTo(const MeshPair& pair, std::ostream* out) { *out << pair.name; }
-
-void ReadMeshFile(const std::string& path, HexMesh& mesh) {
-  ASSERT_TRUE(FileExists(path)) << path;
-  const Status status = ParseVTK(ReadFile(path), path, mesh);
-  ASSERT_TRUE(status.ok()) << status.error;
-}
+void PrintTo(const MeshPair& pair, std::ostream* out) { *out << MeshFileName::TestNameOfFile(pair.plain); }
 
 // tolerance 0 asks for bit-equal coordinates.
 void ExpectSameMesh(const HexMesh& a, const HexMesh& b, double tolerance) {
@@ -281,8 +263,8 @@ TEST_P(RealMeshPair, BothLayoutsGiveTheSameMesh) {
   const MeshPair& pair = GetParam();
   HexMesh plain;
   HexMesh accepted;
-  ReadMeshFile(pair.plain, plain);
-  ReadMeshFile(pair.accepted, accepted);
+  ReadMesh(pair.plain, plain);
+  ReadMesh(pair.accepted, accepted);
   EXPECT_EQ(plain.vertices.size(), pair.points);
   EXPECT_EQ(plain.elements.size(), pair.cells);
   ExpectSameMesh(plain, accepted, 0);
@@ -291,20 +273,20 @@ TEST_P(RealMeshPair, BothLayoutsGiveTheSameMesh) {
 INSTANTIATE_TEST_SUITE_P(
     Gmsh, RealMeshPair,
     testing::Values(
-        MeshPair{"single_hex", TEST_DATA_DIR "/single_hex.vtk", TEST_DATA_DIR "/single_hex.accepted.vtk", 8, 1},
-        MeshPair{"block_1x1x2", TEST_DATA_DIR "/block_1x1x2.vtk", TEST_DATA_DIR "/block_1x1x2.accepted.vtk", 12, 2},
-        MeshPair{"block_4x3x2", EXAMPLES_DIR "/block_4x3x2.vtk", TEST_DATA_DIR "/block_4x3x2.accepted.vtk", 60, 24},
-        MeshPair{"ellipse_plate_extruded", EXAMPLES_DIR "/ellipse_plate_extruded.vtk",
-                 TEST_DATA_DIR "/ellipse_plate_extruded.accepted.vtk", 1930, 1408}),
-    [](const testing::TestParamInfo<MeshPair>& info) { return std::string(info.param.name); });
+        MeshPair{TEST_DATA_DIR "/single_hex.vtk", TEST_DATA_DIR "/single_hex.accepted.vtk", 8, 1},
+        MeshPair{TEST_DATA_DIR "/block_1x1x2.vtk", TEST_DATA_DIR "/block_1x1x2.accepted.vtk", 12, 2},
+        MeshPair{EXAMPLES_DIR "/block_4x3x2.vtk", TEST_DATA_DIR "/block_4x3x2.accepted.vtk", 60, 24},
+        MeshPair{EXAMPLES_DIR "/ellipse_plate_extruded.vtk", TEST_DATA_DIR "/ellipse_plate_extruded.accepted.vtk", 1930,
+                 1408}),
+    [](const testing::TestParamInfo<MeshPair>& info) { return MeshFileName::TestNameOfFile(info.param.plain); });
 
 // VTK's writer rounds to 11 digits, puts 9 numbers on a line and a blank line
 // after the cells.
 TEST(RealMesh, VtkWriterFileMatchesPlainWithinRounding) {
   HexMesh plain;
   HexMesh written;
-  ReadMeshFile(TEST_DATA_DIR "/sphere_subdiv.vtk", plain);
-  ReadMeshFile(TEST_DATA_DIR "/sphere_subdiv.accepted.vtkwriter.vtk", written);
+  ReadMesh(TEST_DATA_DIR "/sphere_subdiv.vtk", plain);
+  ReadMesh(TEST_DATA_DIR "/sphere_subdiv.accepted.vtkwriter.vtk", written);
   EXPECT_EQ(plain.vertices.size(), 4487u);
   EXPECT_EQ(plain.elements.size(), 3592u);
   ExpectSameMesh(plain, written, 1e-10);
@@ -315,15 +297,10 @@ struct ReadResult {
   std::string out;
 };
 
-// Keeps the capture balanced when the reader throws, so later tests still run.
 ReadResult ReadCapturingStdout(HexMesh& mesh, const std::string& stem) {
   ReadResult result;
   testing::internal::CaptureStdout();
-  try {
-    result.status = ReadInputVTK(mesh, stem);
-  } catch (const std::exception& e) {
-    result.status.error = std::string("exception: ") + e.what();
-  }
+  result.status = ReadInputVTK(mesh, stem);
   result.out = testing::internal::GetCapturedStdout();
   return result;
 }
@@ -357,7 +334,7 @@ TEST(ReadInputVTK, ReadsTheStemDotVtkAndSaysSo) {
   HexMesh mesh;
   const ReadResult read = ReadCapturingStdout(mesh, stem);
   ASSERT_TRUE(read.status.ok()) << read.status.error;
-  EXPECT_EQ(read.out, "Reading the input is done!\n");
+  EXPECT_EQ(read.out, ReadDoneLine);
   ExpectMesh(mesh, kPoints, kCell);
 }
 
