@@ -432,7 +432,8 @@ TEST(BextWriter, ResultInAMissingDirectoryCannotBeOpened) {
   testing::internal::CaptureStdout();
   const Status written = WriteBEXTFile(mesh, directory + "/missing/m.vtk", {}, {});
   EXPECT_EQ(testing::internal::GetCapturedStdout(), WritingLine);
-  EXPECT_EQ(written.error, "Unable to open the output file for BEXTv2.1.");
+  EXPECT_EQ(written.error, "Unable to open the output file for BEXTv2.1.\n" + directory +
+                               "/missing/m.vtk_to_BEXT.k: No such file or directory");
   EXPECT_TRUE(DirectoryEntries(directory).empty());
 }
 

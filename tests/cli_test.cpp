@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -51,7 +52,11 @@ TEST(CommandLine, OptionsDecideWhatIsPrintedAndTheStatus) {
       {{"-h", "-i", "m.vtk"}, help, 0},
       {{"-i", "m.vtk", "--help"}, help, 0},
       {{"--help=false"}, help, 0},  // the switch counts as given, whatever its value
-      {{"m.vtk"}, "", 0},
+      {{"-h", "m.vtk"}, help, 0},
+      // Left-over words: most likely a mesh file given without -i.
+      {{"m.vtk"}, "error parsing options: Unexpected argument 'm.vtk'; give the mesh file as -i FILE\n", 1},
+      {{"--", "-i", "m.vtk"}, "error parsing options: Unexpected argument '-i'; give the mesh file as -i FILE\n", 1},
+      {{"-i", "m.vtk", "extra"}, "error parsing options: Unexpected argument 'extra'; give the mesh file as -i FILE\n", 1},
       {{"-x"}, "error parsing options: Option 'x' does not exist\n", 1},
       {{"-x", "-h"}, "error parsing options: Option 'x' does not exist\n", 1},
       {{"-i"}, "error parsing options: Option 'i' is missing an argument\n", 1},
@@ -97,7 +102,7 @@ TEST(CommandLine, EmptyInputValueNamesDotVtk) {
   const ProgramRun missing = RunBrindlecast({"-i", ""}, directory);
   EXPECT_EQ(missing.exitStatus, 1);
   EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, "ERROR related to the input VTK file!.vtk!\n");
+  EXPECT_EQ(missing.err, "ERROR related to the input VTK file!.vtk!\n.vtk: No such file or directory\n");
   EXPECT_TRUE(DirectoryEntries(directory).empty());
 
   WriteFile(directory + "/.vtk", ReadFile(TEST_DATA_DIR "/single_hex.vtk"));
@@ -132,23 +137,66 @@ TEST(Conversion, ResultLiesBesideTheMeshOfAReducedPath) {
   EXPECT_EQ(ReadFile(directory + "/sub/block.vtk_to_BEXT.k").substr(0, 13), "B E X T 2.1\r\n");
 }
 
-// A failed read must not overwrite what an earlier conversion wrote.
-TEST(Conversion, UnreadableInputWritesNothing) {
+struct UnreadableInput {
+  const char* name;
+  std::string (*make)(const std::string& directory);  // makes the input in the directory, returns the -i value
+  std::string reason;
+};
+
+// None of these may hang, nor overwrite what an earlier conversion wrote.
+TEST(Conversion, UnreadableInputGivesTheOpenErrorAndItsReason) {
+  const UnreadableInput inputs[] = {
+      {"missing", [](const std::string&) { return std::string("m.vtk"); }, "No such file or directory"},
+      {"in a missing directory", [](const std::string&) { return std::string("nodir/m.vtk"); }, "No such file or directory"},
+      {"directory",
+       [](const std::string& directory) {
+         std::filesystem::create_directory(directory + "/m.vtk");
+         return std::string("m.vtk");
+       },
+       "Is a directory"},
+      {"symlink loop",
+       [](const std::string& directory) {
+         std::filesystem::create_symlink("m.vtk", directory + "/m.vtk");
+         return std::string("m.vtk");
+       },
+       "Too many levels of symbolic links"},
+      // Endless input: the reader must not read on until memory runs out.
+      {"device",
+       [](const std::string& directory) {
+         std::filesystem::create_symlink("/dev/zero", directory + "/m.vtk");
+         return std::string("m.vtk");
+       },
+       "not a regular file"},
+      // Opening a FIFO without a writer blocks unless it is opened without blocking.
+      {"FIFO",
+       [](const std::string& directory) {
+         EXPECT_EQ(::mkfifo((directory + "/m.vtk").c_str(), 0644), 0);
+         return std::string("m.vtk");
+       },
+       "not a regular file"},
+  };
+  const std::string earlier = "an earlier result\r\n";
+  for (const UnreadableInput& input : inputs) {
+    SCOPED_TRACE(input.name);
+    const ScratchDirectory scratch;
+    const std::string& directory = scratch.path();
+    WriteFile(directory + "/m.vtk_to_BEXT.k", earlier);
+    const std::string path = input.make(directory);
+    const std::vector<std::string> before = DirectoryEntries(directory);
+    const ProgramRun run = RunBrindlecast({"-i", path}, directory);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "ERROR related to the input VTK file!" + path + "!\n" + path + ": " + input.reason + "\n");
+    EXPECT_EQ(DirectoryEntries(directory), before);
+    EXPECT_EQ(ReadFile(directory + "/m.vtk_to_BEXT.k"), earlier);
+  }
+}
+
+TEST(Conversion, MalformedInputWritesNothing) {
   const std::string earlier = "an earlier result\r\n";
   const ScratchDirectory scratch;
   const std::string& directory = scratch.path();
   WriteFile(directory + "/m.vtk_to_BEXT.k", earlier);
-  const ProgramRun missing = RunBrindlecast({"-i", "m.vtk"}, directory);
-  EXPECT_EQ(missing.exitStatus, 1);
-  EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, "ERROR related to the input VTK file!m.vtk!\n");
-
-  const ProgramRun inMissingDirectory = RunBrindlecast({"-i", "nodir/m.vtk"}, directory);
-  EXPECT_EQ(inMissingDirectory.exitStatus, 1);
-  EXPECT_EQ(inMissingDirectory.out, "");
-  EXPECT_EQ(inMissingDirectory.err, "ERROR related to the input VTK file!nodir/m.vtk!\n");
-  EXPECT_EQ(DirectoryEntries(directory), std::vector<std::string>{"m.vtk_to_BEXT.k"});
-
   std::string text = ReadFile(TEST_DATA_DIR "/single_hex.vtk");
   text.replace(text.find("0.0 1.0 1.0"), 11, "0.0 abc 1.0");
   WriteFile(directory + "/m.vtk", text);
@@ -173,7 +221,12 @@ TEST(Conversion, ResultThatCannotBeCreatedFailsAfterTheClosingLine) {
     const ProgramRun run = RunBrindlecast({"-i", "m.vtk"}, directory);
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.out, ConversionLines);
-    EXPECT_EQ(run.err, CannotOpenLine);
+    // The temporary file's name ends in six random characters.
+    const std::string start = "cannot rename the finished result .m.vtk_to";
+    const std::string end = " to m.vtk_to_BEXT.k: Is a directory\n";
+    EXPECT_EQ(run.err.size(), start.size() + 6 + end.size()) << run.err;
+    EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+    EXPECT_TRUE(run.err.ends_with(end)) << run.err;
     EXPECT_EQ(DirectoryEntries(directory), (std::vector<std::string>{"m.vtk", "m.vtk_to_BEXT.k"}));
     EXPECT_TRUE(std::filesystem::is_empty(directory + "/m.vtk_to_BEXT.k"));
   }
@@ -184,9 +237,50 @@ TEST(Conversion, ResultThatCannotBeCreatedFailsAfterTheClosingLine) {
     const ProgramRun run = RunBrindlecast({"-i", name}, directory);
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.out, ConversionLines);
-    EXPECT_EQ(run.err, CannotOpenLine);
+    EXPECT_EQ(run.err, CannotOpenLine + name + "_to_BEXT.k: File name too long\n");
     EXPECT_EQ(DirectoryEntries(directory), std::vector<std::string>{name});
   }
+}
+
+// A result name of 250 bytes fits the usual limit of 255; its temporary file
+// must fit too.
+TEST(Conversion, ResultWithALongNameIsWritten) {
+  const std::string name = std::string(236, 'a') + ".vtk";
+  const ScratchDirectory scratch = DirectoryWithMesh(TEST_DATA_DIR "/single_hex.vtk", name);
+  const ProgramRun run = RunBrindlecast({"-i", name}, scratch.path());
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(DirectoryEntries(scratch.path()), (std::vector<std::string>{name, name + "_to_BEXT.k"}));
+}
+
+// A block of 40^3 hexahedra needs far more than 32 MB; the single hexahedron
+// converts within it, so the limit is what fails the run.
+TEST(Conversion, RunningOutOfMemoryIsReportedAndLeavesNoFile) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves address space of its own";
+#endif
+  const std::string limit = "ulimit -v 32768;";
+  HexMesh block;
+  AddBlock(block, 40, 40, 40);
+  std::vector<Point> points;
+  for (const MeshVertex& vertex : block.vertices) points.push_back({vertex.x, vertex.y, vertex.z});
+  std::vector<Cell> cells;
+  for (const HexElement& element : block.elements) cells.push_back(element.vertexIds);
+  const ScratchDirectory scratch;
+  const std::string& directory = scratch.path();
+  WriteFile(directory + "/block.vtk", VtkText(points, cells));
+  const std::string earlier = "an earlier result\r\n";
+  WriteFile(directory + "/block.vtk_to_BEXT.k", earlier);
+  WriteFile(directory + "/m.vtk", ReadFile(TEST_DATA_DIR "/single_hex.vtk"));
+
+  const ProgramRun run = RunBrindlecast({"-i", "block.vtk"}, directory, limit);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.err.rfind("block.vtk", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("not enough memory"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_EQ(DirectoryEntries(directory), (std::vector<std::string>{"block.vtk", "block.vtk_to_BEXT.k", "m.vtk"}));
+  EXPECT_EQ(ReadFile(directory + "/block.vtk_to_BEXT.k"), earlier);
+
+  EXPECT_EQ(RunBrindlecast({"-i", "m.vtk"}, directory, limit).exitStatus, 0);
 }
 
 // Past the file size limit every further write fails; the partial

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,9 +12,6 @@
 #include "test_support.h"
 
 namespace {
-
-using Point = std::array<double, 3>;
-using Cell = std::array<int32_t, 8>;
 
 // The unit cube's corners in hexahedron order, moved by (x0, y0, z0).
 std::vector<Point> Cube(double x0, double y0, double z0) {
@@ -27,22 +23,6 @@ std::vector<Point> Cube(double x0, double y0, double z0) {
 std::vector<Point> Joined(std::vector<Point> a, const std::vector<Point>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
-}
-
-std::string VtkText(const std::vector<Point>& points, const std::vector<Cell>& cells) {
-  std::ostringstream text;
-  text << "# vtk DataFile Version 4.2\ndegenerate\nASCII\nDATASET UNSTRUCTURED_GRID\n";
-  text << "POINTS " << points.size() << " double\n";
-  for (const Point& p : points) text << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
-  text << "CELLS " << cells.size() << ' ' << 9 * cells.size() << '\n';
-  for (const Cell& cell : cells) {
-    text << 8;
-    for (int32_t id : cell) text << ' ' << id;
-    text << '\n';
-  }
-  text << "CELL_TYPES " << cells.size() << '\n';
-  for (size_t c = 0; c < cells.size(); ++c) text << "12\n";
-  return text.str();
 }
 
 struct DegenerateCase {

@@ -296,6 +296,22 @@ std::string ShellQuoted(const std::string& text) {
 
 }  // namespace
 
+std::string VtkText(const std::vector<Point>& points, const std::vector<Cell>& cells) {
+  std::ostringstream text;
+  text << "# vtk DataFile Version 4.2\ntest mesh\nASCII\nDATASET UNSTRUCTURED_GRID\n";
+  text << "POINTS " << points.size() << " double\n";
+  for (const Point& p : points) text << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
+  text << "CELLS " << cells.size() << ' ' << 9 * cells.size() << '\n';
+  for (const Cell& cell : cells) {
+    text << 8;
+    for (int32_t id : cell) text << ' ' << id;
+    text << '\n';
+  }
+  text << "CELL_TYPES " << cells.size() << '\n';
+  for (size_t c = 0; c < cells.size(); ++c) text << "12\n";
+  return text.str();
+}
+
 ProgramRun RunBrindlecast(const std::vector<std::string>& arguments, const std::string& workingDirectory,
                           const std::string& shellPrefix) {
   const std::string outputDirectory = MakeTemporaryDirectory();

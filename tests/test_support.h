@@ -126,6 +126,13 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);
 bool FileExists(const std::string& path);
 
+using Point = std::array<double, 3>;
+using Cell = std::array<int32_t, 8>;  // point ids in VTK hexahedron order
+
+// A legacy VTK file of the points and hexahedra, gmsh's layout (CELLS right
+// after the points), with a CELL_TYPES section.
+std::string VtkText(const std::vector<Point>& points, const std::vector<Cell>& cells);
+
 struct ProgramRun {
   int exitStatus = -1;  // -1 when the program did not exit normally
   std::string out;

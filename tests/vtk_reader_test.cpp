@@ -12,9 +12,6 @@
 
 namespace {
 
-using Point = std::array<double, 3>;
-using Cell = std::array<int32_t, 8>;
-
 // Line numbers of the inline files: header 1-4, POINTS 5, points 6-13, then
 // in the standard layout CELLS 14, the cell 15, CELL_TYPES 16-17.
 const std::string kHeader = "# vtk DataFile Version 4.2\nunit cube, hand-made\nASCII\nDATASET UNSTRUCTURED_GRID\n";
@@ -160,6 +157,18 @@ const Case kCases[] = {
     {.name = "PointCountOneTooLarge", .text = Replace(kStandard, "POINTS 8", "POINTS 9"),
      .error = "in.vtk:14: coordinate 'CELLS' of point 8 is not a number"},
     {.name = "CellCountMissing", .text = kHead + "CELLS", .error = "in.vtk:14: the file ends before the cell count"},
+    // A message quotes at most 40 characters of a token, with bytes that would
+    // break the line escaped.
+    {.name = "HugePointCountShownShort", .text = Replace(kStandard, "POINTS 8", "POINTS 9" + std::string(100, '9')),
+     .error = "in.vtk:5: the point count " + std::string(40, '9') + "... does not fit in 32 bits"},
+    {.name = "LongNegativePointCountShownShort", .text = Replace(kStandard, "POINTS 8", "POINTS -" + std::string(100, '0') + "8"),
+     .error = "in.vtk:5: the point count -" + std::string(39, '0') + "... is negative"},
+    {.name = "ControlBytesInCountEscaped", .text = Replace(kStandard, "POINTS 8", std::string("POINTS 8\x01\x7f\xc3\x28\0", 13)),
+     .error = "in.vtk:5: the point count '8\\x01\\x7f\\xc3(\\x00' is not an integer"},
+    {.name = "HugePointIdShownShort", .text = Replace(kStandard, "8 2 0 1 3 6 4 5 7", "8 2 0 1 " + std::string(60, '7') + " 6 4 5 7"),
+     .error = "in.vtk:15: point id " + std::string(40, '7') + "... of cell 0 is outside 0..7 (the file has 8 points)"},
+    {.name = "HugeCellTypeShownShort", .text = Replace(kStandard, "CELL_TYPES 1\n12", "CELL_TYPES 1\n12" + std::string(50, '1')),
+     .error = "in.vtk:17: cell 0 has type 12" + std::string(38, '1') + "...; this converter reads hexahedra (type 12) only"},
     {.name = "CellCountNegative", .text = Replace(kStandard, "CELLS 1", "CELLS -1"), .error = "in.vtk:14: the cell count -1 is negative"},
     {.name = "ForgedCellCount", .text = Replace(kStandard, "CELLS 1 9", "CELLS 2000000000 18000000"),
      .error = "in.vtk:14: the cell count 2000000000 is larger than the rest of the file can hold"},
@@ -182,6 +191,15 @@ const Case kCases[] = {
      .error = "in.vtk:15: the file ends in cell 0: expected 8 point ids, found 7"},
     {.name = "CellCountLargerThanCells", .text = Replace(kStandard, "CELLS 1 9", "CELLS 2 18"),
      .error = "in.vtk:16: the point count 'CELL_TYPES' of cell 1 is not an integer"},
+    // Cells beyond the declared count would be lost without a word.
+    {.name = "MoreCellsThanDeclared", .text = kHead + Replace(kTwoCells, "CELLS 2 18", "CELLS 1 18"),
+     .error = "in.vtk:16: found '8' after the last cell: the file holds more cells than its CELLS line declares (1)"},
+    {.name = "MoreIdsThanACellHolds", .text = kHead + Replace(kCells, "5 7\n", "5 7 3\n"),
+     .error = "in.vtk:15: found '3' after the last cell: the file holds more cells than its CELLS line declares (1)"},
+    {.name = "MoreCellsThanDeclaredWithoutCellTypes", .text = kHead + "CELLS 1 9\n8 2 0 1 3 6 4 5 7\n+8.0 2 0 1 3 6 4 5 7",
+     .error = "in.vtk:16: found '+8.0' after the last cell: the file holds more cells than its CELLS line declares (1)"},
+    {.name = "NoCellsDeclaredButOneGiven", .text = kHeader + "POINTS 0 double\nCELLS 0 0\n8 0 0 0 0 0 0 0 0\n",
+     .error = "in.vtk:7: found '8' after the last cell: the file holds more cells than its CELLS line declares (0)"},
     // Reading eight ids from the quad would shift every later cell.
     {.name = "QuadAfterHexahedron", .text = kHead + "CELLS 2 14\n8 2 0 1 3 6 4 5 7\n4 0 1 2 3\n8 0 1 2 3 4 5 6 7\nCELL_TYPES 2\n12\n9\n",
      .error = "in.vtk:16: cell 1 has 4 points; this converter reads 8-node hexahedra only"},
@@ -198,6 +216,10 @@ const Case kCases[] = {
      .error = "in.vtk:7: point id 0 of cell 0 names a point, but the file has none"},
     {.name = "VoxelCellType", .text = Replace(kStandard, "CELL_TYPES 1\n12", "CELL_TYPES 1\n11"),
      .error = "in.vtk:17: cell 0 has type 11 (voxel, whose corners are ordered differently); this converter reads hexahedra (type 12) only"},
+    {.name = "CellTypeCountLargerThanCellCount", .text = kHead + Replace(kCells, "CELL_TYPES 1\n12", "CELL_TYPES 2\n12 12"),
+     .error = "in.vtk:16: the CELL_TYPES count 2 differs from the cell count 1 of the CELLS line"},
+    {.name = "CellTypeCountSmallerThanCellCount", .text = kHead + Replace(kTwoCells, "CELL_TYPES 2\n12\n12", "CELL_TYPES 1\n12"),
+     .error = "in.vtk:17: the CELL_TYPES count 1 differs from the cell count 2 of the CELLS line"},
     {.name = "SecondCellTypeNotHexahedron", .text = kHead + Replace(kTwoCells, "12\n12\n", "12\n10\n"),
      .error = "in.vtk:19: cell 1 has type 10; this converter reads hexahedra (type 12) only"},
 };
@@ -310,7 +332,8 @@ TEST(ReadInputVTK, MissingFileGivesTheOpenErrorAndLeavesMeshEmpty) {
   const std::string stem = scratch.path() + "/meshes\\part";
   HexMesh mesh;
   const ReadResult read = ReadCapturingStdout(mesh, stem);
-  EXPECT_EQ(read.status.error, "ERROR related to the input VTK file!" + stem + ".vtk!");
+  EXPECT_EQ(read.status.error,
+            "ERROR related to the input VTK file!" + stem + ".vtk!\n" + stem + ".vtk: No such file or directory");
   EXPECT_EQ(read.out, "");
   EXPECT_TRUE(mesh.vertices.empty());
   EXPECT_TRUE(mesh.elements.empty());
@@ -323,7 +346,7 @@ TEST(ReadInputVTK, DirectoryGivesTheOpenError) {
   ASSERT_EQ(::mkdir((stem + ".vtk").c_str(), 0755), 0);
   HexMesh mesh;
   const ReadResult read = ReadCapturingStdout(mesh, stem);
-  EXPECT_EQ(read.status.error, "ERROR related to the input VTK file!" + stem + ".vtk!");
+  EXPECT_EQ(read.status.error, "ERROR related to the input VTK file!" + stem + ".vtk!\n" + stem + ".vtk: Is a directory");
   EXPECT_EQ(read.out, "");
 }
 
