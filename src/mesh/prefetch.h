@@ -2,7 +2,8 @@
 
 // Starts loading the cache lines of a record that a loop will reach a few
 // iterations later. On meshes whose numbering has no locality every record is
-// a cache miss, and requesting several at once lets their loads overlap.
+// a cache miss, and requesting several at once lets their loads overlap. A
+// hint only: no result depends on whether or when the lines arrive.
 
 // A prefetch the compiler keeps: it treats __builtin_prefetch as free of side
 // effects and deletes many of its calls, so x86-64 and ARM64 get the
