@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Benchmark: converts blocks of 50^3, 100^3 and a shuffled 100^3 hexahedra and
 # reports time, memory and the time of each stage, next to the time that VTK's
-# own legacy reader takes merely to read the 100^3 file. It reports the targets
-# and never fails on them.
+# own legacy reader takes merely to read the 100^3 file, and the ratios between
+# these times.
 #
 #   bash bench/run.sh [scratch directory]     (default /tmp/brindlecast-bench)
 #
@@ -176,22 +176,16 @@ done
 reader_read=$(echo "$reader_reads" | median)
 reader_process=$(echo "$reader_processes" | median)
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t ? "met" : "MISSED") }'; }
-to_reader=$(ratio "${wall[block100]}" "$reader_read")
-growth=$(ratio "${wall[block100]}" "${wall[block50]}")
-shuffled=$(ratio "${wall[block100s]}" "${wall[block100]}")
-rss_gb=$(awk -v k="${rss[block100]}" 'BEGIN { printf "%.3f", k * 1024 / 1e9 }')
 
 echo
 echo "VTK legacy reader on 100^3 (python3-vtk9): Update() ${reader_read} s, whole process ${reader_process} s (median; rounds: ${reader_reads% })"
 echo
-echo "Targets on 100^3 (reported, not enforced)"
-printf '  %-40s %8s   target <= %-5s %s\n' \
-  "converter / VTK reader's Update()" "$to_reader" "2.0" "$(verdict "$to_reader" 2.0)" \
-  "peak RSS (GB)" "$rss_gb" "1.2" "$(verdict "$rss_gb" 1.2)" \
-  "100^3 / 50^3" "$growth" "9" "$(verdict "$growth" 9)" \
-  "shuffled / ordered" "$shuffled" "1.5" "$(verdict "$shuffled" 1.5)"
-printf '  %-40s %8s\n' "converter / whole VTK reader process" "$(ratio "${wall[block100]}" "$reader_process")"
+echo "Ratios of wall times on 100^3"
+printf '  %-40s %8s\n' \
+  "converter / VTK reader's Update()" "$(ratio "${wall[block100]}" "$reader_read")" \
+  "converter / whole VTK reader process" "$(ratio "${wall[block100]}" "$reader_process")" \
+  "100^3 / 50^3" "$(ratio "${wall[block100]}" "${wall[block50]}")" \
+  "shuffled / ordered" "$(ratio "${wall[block100s]}" "${wall[block100]}")"
 echo
 distinct=$(echo "$sums" | tr ' ' '\n' | grep -v '^$' | sort -u | wc -l)
 echo "sha256 of the 50^3 result: ${sums%% *}$([ "$distinct" -eq 1 ] && echo " (same in every round)" || echo " (DIFFERS between rounds)")"

@@ -4,7 +4,6 @@
 #include <limits>
 #include <random>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -23,11 +22,6 @@ std::string Fixed16(double value) {
   return text;
 }
 
-std::string Unsigned(uint64_t value) {
-  char digits[MaxNumberSize];
-  return std::string(digits, FormatUnsigned(digits, value));
-}
-
 }  // namespace
 
 // The fast path must give exactly the digits of the general conversion.
@@ -39,6 +33,9 @@ TEST(FormatFixed16, AgreesWithTheGeneralConversion) {
                              std::numeric_limits<double>::min(), std::numeric_limits<double>::max(), 5e-17, 4.5e-17,
                              1.5e-16, 2.5e-16, 0.00000000000000005, 12345.678901234567};
   for (double value : specials) EXPECT_EQ(Fixed16(value), Reference(value)) << value;
+  // Where the integer part gains a digit.
+  for (double power = 1; power < 4294967296.0; power *= 10)
+    for (double value : {power - 0.5, power, power + 0.25}) EXPECT_EQ(Fixed16(value), Reference(value)) << value;
 
   std::mt19937_64 random(20261216);
   std::uniform_int_distribution<int> exponent(-80, 40);
@@ -50,15 +47,4 @@ TEST(FormatFixed16, AgreesWithTheGeneralConversion) {
     if (i % 4 == 0) value = std::ldexp(std::round(std::ldexp(value, 20)), -20 - (i % 48));
     ASSERT_EQ(Fixed16(value), Reference(value)) << std::bit_cast<uint64_t>(value);
   }
-}
-
-TEST(FormatUnsigned, WritesPlainDecimals) {
-  std::vector<uint64_t> values = {0, 7, 4294967295u, std::numeric_limits<uint64_t>::max()};
-  // Where the number of digits changes, and where the bit length does.
-  for (uint64_t power = 10; power <= 10000000000000000000u; power *= 10) {
-    values.insert(values.end(), {power - 1, power, power + 1});
-    if (power > std::numeric_limits<uint64_t>::max() / 10) break;
-  }
-  for (int bits = 1; bits < 64; ++bits) values.insert(values.end(), {(uint64_t{1} << bits) - 1, uint64_t{1} << bits});
-  for (uint64_t value : values) EXPECT_EQ(Unsigned(value), std::to_string(value));
 }

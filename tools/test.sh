@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test; then builds and runs them again under
-# AddressSanitizer and UndefinedBehaviorSanitizer. In CI, or when FUZZ_SECONDS
-# is set, the conversion fuzzer runs last (FUZZ_SECONDS, 60 by default).
+# Sets up, builds and runs every test; compiles src/ for ARM64; then builds
+# and runs the tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# In CI, or when FUZZ_SECONDS is set, the conversion fuzzer runs last
+# (FUZZ_SECONDS, 60 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+echo
+echo "Compiling src/ for ARM64:"
+bash tools/compile_for_arm64.sh
 
 echo
 echo "Tests under AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/):"

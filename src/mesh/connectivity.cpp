@@ -11,16 +11,19 @@
 
 namespace {
 
-// The ids of an edge or face follow from a search, for each slot of element a,
-// through the slots of the smaller elements that share a vertex with a, in
-// the order in which they are met; the first equal record wins. Only an element
-// that repeats a vertex id can make two records equal, so the search is needed
-// only where two equal records exist. Everywhere else the one equal record is
-// found through the records created so far, kept by their smallest vertex id
-// in a block of that vertex: an entry carries the record's other vertex ids,
-// ascending, so a lookup reads no record, and the block of every vertex of an
-// element can be requested before the element's lookups. A vertex whose block
-// fills up continues in blocks of its own at the end of the array.
+// How the edge and face slots of element a get their ids:
+// - The rule: a slot takes the first equal record met in a search through the
+//   slots of the smaller elements that share a vertex with a, in the order in
+//   which they are met; with none, a new record.
+// - Only an element that repeats a vertex id can make two records equal, so
+//   the search runs only where the index holds two or more equal records.
+// - Everywhere else the index finds the one equal record among those created
+//   so far, kept in a block of their smallest vertex id.
+// - An entry carries the record's other vertex ids, ascending: a lookup reads
+//   no record, and the blocks of an element's vertices can be requested
+//   before its lookups.
+// - A vertex whose block fills up continues in blocks of its own at the end of
+//   the array.
 template <size_t IdCount>
 class RecordIndex {
  public:

@@ -9,7 +9,8 @@
 // Allocates big blocks straight from the system with transparent huge pages
 // requested: a mesh of a million hexahedra touches about a gigabyte, and with
 // 4 KiB pages the kernel spends a large share of the run on page faults.
-// Small blocks come from the ordinary heap.
+// Small blocks come from the ordinary heap. A block's size alone says where it
+// came from, so the allocator holds no state and any copy frees any block.
 template <typename T>
 struct HugePageAllocator {
   using value_type = T;

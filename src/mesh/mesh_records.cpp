@@ -4,16 +4,10 @@
 
 namespace {
 
-// A sorting network: the connectivity compares faces millions of times.
+// The connectivity finds faces by their sorted vertex ids and compares two
+// records only where an element repeats a vertex id, so this runs rarely.
 std::array<int32_t, 4> Sorted(std::array<int32_t, 4> ids) {
-  auto order = [&](size_t i, size_t j) {
-    if (ids[j] < ids[i]) std::swap(ids[i], ids[j]);
-  };
-  order(0, 1);
-  order(2, 3);
-  order(0, 2);
-  order(1, 3);
-  order(1, 2);
+  std::ranges::sort(ids);
   return ids;
 }
 

@@ -10,11 +10,13 @@
 // Ids are positions in the HexMesh arrays; NoId marks a slot not yet filled.
 constexpr int32_t NoId = -1;
 
+// Where a vertex, edge or face lies. The connectivity marks Boundary; making
+// the spline functions then turns some of those marks into the sharp ones.
 enum class BoundaryMark : int32_t {
   Interior = 0,
-  Boundary = 1,
-  SharpEdge = 100,
-  SharpEdgeVertex = 101,
+  Boundary = 1,           // a face of exactly one element, and that face's vertices and edges
+  SharpEdge = 100,        // an edge of exactly one element
+  SharpEdgeVertex = 101,  // a boundary vertex of more than one element at an end of a sharp edge
 };
 
 // Inline sizes fit the lists of a regular hexahedral mesh: a vertex of 8

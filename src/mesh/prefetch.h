@@ -2,12 +2,21 @@
 
 // Starts loading the cache lines of a record that a loop will reach a few
 // iterations later. On meshes whose numbering has no locality every record is
-// a cache miss, and requesting several at once lets their loads overlap.
+// a cache miss, and requesting several at once lets their loads overlap. A
+// hint only: no result depends on whether or when the lines arrive.
 
 // A prefetch the compiler keeps: it treats __builtin_prefetch as free of side
-// effects and deletes a call to a function that does nothing else.
+// effects and deletes many of its calls, so x86-64 and ARM64 get the
+// instruction itself; elsewhere the builtin at least builds.
 inline void PrefetchLine(const void* address) {
+#if defined(__x86_64__)
   asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#elif defined(__aarch64__)
+  // A bare base register: the offsets of a byte operand need not fit prfm's.
+  asm volatile("prfm pldl1keep, [%0]" : : "r"(address));
+#else
+  __builtin_prefetch(address);
+#endif
 }
 
 template <typename Record>

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,11 @@ namespace {
 
 constexpr size_t BlockSize = 1 << 20;
 
+// Room that one integer of the file takes at most: 20 digits of a 64-bit count.
+constexpr size_t MaxIntegerSize = 20;
+
+char* FormatInteger(char* out, uint64_t value) { return std::to_chars(out, out + MaxIntegerSize, value).ptr; }
+
 // Text output in large blocks to a file descriptor. The file format wants CR LF
 // after every line on every platform, so line ends are written explicitly.
 class BlockWriter {
@@ -27,7 +33,7 @@ class BlockWriter {
 
   void Integer(uint64_t value) {
     char* out = Room(MaxIntegerSize);
-    Commit(FormatUnsigned(out, value));
+    Commit(FormatInteger(out, value));
   }
   void Real(double value) {
     char* out = Room(MaxNumberSize);
@@ -82,11 +88,11 @@ constexpr size_t ListLineRoom = ValuesPerLine * (MaxIntegerSize + 2) + 2;
 // Formats values [first, last) joined by ", " as one line; returns its end.
 template <typename Transform>
 char* FormatListLine(char* text, const int32_t* first, const int32_t* last, Transform transform) {
-  text = FormatUnsigned(text, transform(*first));
+  text = FormatInteger(text, transform(*first));
   while (++first != last) {
     text[0] = ',';
     text[1] = ' ';
-    text = FormatUnsigned(text + 2, transform(*first));
+    text = FormatInteger(text + 2, transform(*first));
   }
   text[0] = '\r';
   text[1] = '\n';

@@ -50,7 +50,8 @@ std::vector<int32_t> LocalityOrder(const HexMesh& mesh, const LargeArray<int32_t
     axes[2].Include(point.z);
   }
 
-  // The curve's key above, the element id below.
+  // The curve's key above, the element id below: no two keys are equal, so
+  // the order is the same on every run and holds each element once.
   std::vector<uint64_t> keyed(bodyFunctionOf.size());
   for (size_t a = 0; a < bodyFunctionOf.size(); ++a) {
     uint64_t key = 0;

@@ -13,10 +13,11 @@ namespace {
 using FourIds = int32_t __attribute__((vector_size(16)));
 constexpr size_t RankedAtMost = 32;
 
-// Appends the distinct ids in ascending order. Up to 32 ids, the usual count,
-// each goes straight to its place, the number of smaller ids, counted four
-// at a time without a branch: std::sort mispredicts about every other
-// comparison on the unordered lists of meshes without locality.
+// Appends the ids in ascending order; they must be distinct. Up to 32 ids,
+// the usual count, each goes straight to its rank, the number of smaller ids,
+// which two equal ids would share. The ranks are counted four at a time
+// without a branch: std::sort mispredicts about every other comparison on the
+// unordered lists of meshes without locality.
 void AppendAscending(std::vector<int32_t>& ids, IdList<27>& list) {
   const size_t count = ids.size();
   if (count > RankedAtMost) {
@@ -45,7 +46,8 @@ void ComputeIENArray(HexMesh& mesh) {
   PrintProgressLine("---------2. Computing the IEN array for the Hex to Quadratic-Volumetric-Spline mesh--------- ");
   // A function reaches an element through many slots (a neighbour's body
   // function once per shared vertex, edge and face); marking the element it
-  // was last gathered for keeps each id once without sorting the repeats.
+  // was last gathered for keeps each id once, as AppendAscending needs,
+  // without sorting the repeats.
   LargeArray<int32_t> gatheredFor(mesh.controlPoints.size(), NoId);
   std::vector<int32_t> gathered;
   const SlotWalk walk = MakeSlotWalk(mesh);

@@ -3,9 +3,16 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
+
+// The sixteen decimals are written two at a time.
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 constexpr uint64_t TenToThe16 = 10000000000000000ull;
 
@@ -41,10 +48,11 @@ char* FormatFixed16(char* out, double value) {
   // The subtraction is exact. The largest fraction, 1 - 2^-53, still rounds
   // to sixteen nines, so nothing carries into the integer part.
   uint64_t fractionDigits = ScaledFraction(magnitude - integerPart);
-  out = FormatUnsigned(out, static_cast<uint64_t>(integerPart));
+  // Below 2^32 the integer part has at most ten digits.
+  out = std::to_chars(out, out + 10, static_cast<uint64_t>(integerPart)).ptr;
   *out++ = '.';
   for (int pair = 7; pair >= 0; --pair) {
-    std::memcpy(out + 2 * pair, &number_format_detail::DigitPairs[2 * (fractionDigits % 100)], 2);
+    std::memcpy(out + 2 * pair, &DigitPairs[2 * (fractionDigits % 100)], 2);
     fractionDigits /= 100;
   }
   return out + 16;
