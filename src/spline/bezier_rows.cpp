@@ -131,47 +131,6 @@ class ElementRows {
   std::vector<int32_t> recentRowBySetEntries_ = std::vector<int32_t>(size_t{1} << RecentBits, 0);
 };
 
-// What the walk over an element's slots gave, with the function ids taken
-// relative to the element's first ien entry. Two elements with equal visits
-// and ien lists that differ by one constant added to every id have the same
-// rows: each visit still names the same ien position. Neighbouring elements
-// of a structured block are like that, so their rows are copied instead of
-// built and looked up again.
-struct SlotVisit {
-  uint32_t offset;  // function id minus the base, modulo 2^32
-  int32_t bezierIndex;
-  double value;
-
-  bool operator==(const SlotVisit&) const = default;
-};
-
-struct ElementVisits {
-  int32_t base = 0;  // the element's first ien entry
-  std::vector<SlotVisit> entries;
-
-  int32_t FunctionOf(const SlotVisit& visit) const {
-    return static_cast<int32_t>(static_cast<uint32_t>(base) + visit.offset);
-  }
-};
-
-void RecordVisits(const SlotWalk& walk, const HexElement& element, ElementVisits& visits) {
-  visits.base = element.ien.empty() ? 0 : element.ien[0];
-  visits.entries.clear();
-  const auto base = static_cast<uint32_t>(visits.base);
-  VisitSlotFunctions(walk, element, [&](int32_t bezierIndex, int32_t functionId, double value) {
-    visits.entries.push_back({static_cast<uint32_t>(functionId) - base, bezierIndex, value});
-  });
-}
-
-bool SameIenUpToShift(const HexElement& a, const HexElement& b) {
-  const uint32_t count = a.ien.size();
-  if (count != b.ien.size()) return false;
-  auto difference = [&](uint32_t r) { return static_cast<uint32_t>(a.ien[r]) - static_cast<uint32_t>(b.ien[r]); };
-  for (uint32_t r = 1; r < count; ++r)
-    if (difference(r) != difference(0)) return false;
-  return true;
-}
-
 // Gives the rows of the table new ids, from 1 by first appearance over the
 // elements in ascending order and their rows in order, and renames them in the
 // elements' bezierRowIds and in the table's index.
@@ -212,49 +171,22 @@ void ComputeBezierCoefficients(HexMesh& mesh, BezierRowTable& table) {
   // ien[rowOf[function]] names it; ien holds each id once.
   LargeArray<uint32_t> rowOf(mesh.controlPoints.size(), 0);
   ElementRows scratch;
-  // visits is scratch; remembered and rememberedVisits are the last element
-  // built from recorded visits, whose rows a later element may copy.
-  ElementVisits visits;
-  ElementVisits rememberedVisits;
-  const HexElement* remembered = nullptr;
-  bool lastCopied = false;
   const SlotWalk walk = MakeSlotWalk(mesh);
   // The elements go in the walk's order, the rows numbered as met; they are
   // renumbered by first appearance in element order afterwards.
   for (size_t i = 0; i < walk.elementOrder.size(); ++i) {
     PrefetchAhead(walk, i);
     HexElement& element = mesh.elements[static_cast<size_t>(walk.elementOrder[i])];
-    // Recording costs more than it saves where elements rarely repeat their
-    // neighbour's rows, as on meshes without locality: after a miss only
-    // every ProbeInterval-th element is recorded, until one is copied again.
-    constexpr size_t ProbeInterval = 16;
-    const bool recorded = lastCopied || i % ProbeInterval == 0;
-    if (recorded) {
-      RecordVisits(walk, element, visits);
-      lastCopied = remembered != nullptr && visits.entries == rememberedVisits.entries &&
-                   SameIenUpToShift(element, *remembered);
-      if (lastCopied) {
-        element.bezierRowIds = remembered->bezierRowIds;
-        continue;
-      }
-    }
     const uint32_t rowCount = element.ien.size();
     for (uint32_t r = 0; r < rowCount; ++r) rowOf[static_cast<size_t>(element.ien[r])] = r;
     // Read through a plain pointer: the compiler would reload the list's
     // header after every entry set, as a 32-bit store might change it.
     const int32_t* ien = element.ien.data();
-    auto set = [&](int32_t bezierIndex, int32_t functionId, double value) {
+    scratch.Begin(rowCount);
+    VisitSlotFunctions(walk, element, [&](int32_t bezierIndex, int32_t functionId, double value) {
       const uint32_t r = rowOf[static_cast<size_t>(functionId)];
       if (r < rowCount && ien[r] == functionId) scratch.Set(r, bezierIndex, value);
-    };
-    scratch.Begin(rowCount);
-    if (recorded) {
-      for (const SlotVisit& visit : visits.entries) set(visit.bezierIndex, visits.FunctionOf(visit), visit.value);
-      std::swap(visits, rememberedVisits);
-      remembered = &element;
-    } else {
-      VisitSlotFunctions(walk, element, set);
-    }
+    });
     element.bezierRowIds.clear();
     element.bezierRowIds.reserve(rowCount);
     for (uint32_t r = 0; r < rowCount; ++r) element.bezierRowIds.push_back(scratch.Intern(table, r));
