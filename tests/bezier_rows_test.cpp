@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "spline/slot_functions.h"
+#include "spline/slot_rules.h"
 #include "test_support.h"
 
 namespace {
@@ -255,11 +255,11 @@ TEST(ComputeBezierCoefficients, RepeatedVisitsSetAnEntryRatherThanAddToIt) {
 // slots, each function's row found by scanning the element's ien. Elements
 // whose rows are copied from a neighbour must come out the same.
 void ExpectRowsOfTheSlotWalk(const HexMesh& mesh, const BezierRowTable& table) {
-  const SlotWalk walk = MakeSlotWalk(mesh);
+  const LargeArray<int32_t> bodyFunctionOf = BodyFunctionOfEachElement(mesh);
   for (size_t e = 0; e < mesh.elements.size(); ++e) {
     const HexElement& element = mesh.elements[e];
     std::vector<BezierRow> rows(element.ien.size(), BezierRow{});
-    VisitSlotFunctions(walk, element, [&](int32_t bezierIndex, int32_t functionId, double value) {
+    VisitSlotFunctions(mesh, bodyFunctionOf, element, [&](int32_t bezierIndex, int32_t functionId, double value) {
       for (uint32_t r = 0; r < element.ien.size(); ++r)
         if (element.ien[r] == functionId) rows[r][static_cast<size_t>(bezierIndex)] = value;
     });

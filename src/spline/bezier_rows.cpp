@@ -6,7 +6,8 @@
 #include <utility>
 
 #include "mesh/progress_line.h"
-#include "spline/slot_functions.h"
+#include "spline/slot_rules.h"
+#include "spline/slot_walk.h"
 
 namespace {
 
@@ -174,22 +175,21 @@ void ComputeBezierCoefficients(HexMesh& mesh, BezierRowTable& table) {
   const SlotWalk walk = MakeSlotWalk(mesh);
   // The elements go in the walk's order, the rows numbered as met; they are
   // renumbered by first appearance in element order afterwards.
-  for (size_t i = 0; i < walk.elementOrder.size(); ++i) {
-    PrefetchAhead(walk, i);
-    HexElement& element = mesh.elements[static_cast<size_t>(walk.elementOrder[i])];
+  ForEachElementInWalkOrder(walk, [&](int32_t elementId) {
+    HexElement& element = mesh.elements[static_cast<size_t>(elementId)];
     const uint32_t rowCount = element.ien.size();
     for (uint32_t r = 0; r < rowCount; ++r) rowOf[static_cast<size_t>(element.ien[r])] = r;
     // Read through a plain pointer: the compiler would reload the list's
     // header after every entry set, as a 32-bit store might change it.
     const int32_t* ien = element.ien.data();
     scratch.Begin(rowCount);
-    VisitSlotFunctions(walk, element, [&](int32_t bezierIndex, int32_t functionId, double value) {
+    VisitSlotFunctions(mesh, walk.bodyFunctionOf, element, [&](int32_t bezierIndex, int32_t functionId, double value) {
       const uint32_t r = rowOf[static_cast<size_t>(functionId)];
       if (r < rowCount && ien[r] == functionId) scratch.Set(r, bezierIndex, value);
     });
     element.bezierRowIds.clear();
     element.bezierRowIds.reserve(rowCount);
     for (uint32_t r = 0; r < rowCount; ++r) element.bezierRowIds.push_back(scratch.Intern(table, r));
-  }
+  });
   NumberRowsByFirstAppearance(mesh, table);
 }
