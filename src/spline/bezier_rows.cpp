@@ -136,7 +136,8 @@ class ElementRows {
 
  private:
   static constexpr int RecentBits = 12;
-  // rowOf_[f] is function f's row when ien_[rowOf_[f]] is f: ien holds each id once.
+  // rowOf_[f] is function f's row when ien_[rowOf_[f]] is f (ien holds each
+  // id once): a lookup instead of a scan of the ien at every visit.
   LargeArray<uint32_t> rowOf_;
   // A plain pointer: the compiler would reload the list's header after every
   // entry set, as a 32-bit store might change it.
