@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -13,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "spline/slot_functions.h"
+#include "spline/slot_rules.h"
 #include "test_support.h"
 
 namespace {
@@ -251,15 +250,15 @@ TEST(ComputeBezierCoefficients, RepeatedVisitsSetAnEntryRatherThanAddToIt) {
             Row({{EdgePoint[8], 1.0}, {VertexPoint[4], 1.0 / 6.0}, {VertexPoint[5], 1.0 / 6.0}}));
 }
 
-// Every element's rows against rows built afresh from the walk over its
-// slots, each function's row found by scanning the element's ien. Elements
-// whose rows are copied from a neighbour must come out the same.
-void ExpectRowsOfTheSlotWalk(const HexMesh& mesh, const BezierRowTable& table) {
-  const SlotWalk walk = MakeSlotWalk(mesh);
+// Every element's rows against rows built afresh from the slot rules, each
+// function's row found by scanning the element's ien, and every distinct row
+// stored once: a row the lookup lost would come back under a second id.
+void ExpectRowsOfTheSlotRules(const HexMesh& mesh, const BezierRowTable& table) {
+  const LargeArray<int32_t> bodyFunctionOf = BodyFunctionOfEachElement(mesh);
   for (size_t e = 0; e < mesh.elements.size(); ++e) {
     const HexElement& element = mesh.elements[e];
     std::vector<BezierRow> rows(element.ien.size(), BezierRow{});
-    VisitSlotFunctions(walk, element, [&](int32_t bezierIndex, int32_t functionId, double value) {
+    VisitSlotFunctions(mesh, bodyFunctionOf, element, [&](int32_t bezierIndex, int32_t functionId, double value) {
       for (uint32_t r = 0; r < element.ien.size(); ++r)
         if (element.ien[r] == functionId) rows[r][static_cast<size_t>(bezierIndex)] = value;
     });
@@ -268,10 +267,12 @@ void ExpectRowsOfTheSlotWalk(const HexMesh& mesh, const BezierRowTable& table) {
       ASSERT_EQ(table.distinctBezierRows.at(static_cast<size_t>(element.bezierRowIds[r] - 1)), rows[r])
           << "element " << e << ", row " << r;
   }
+  const std::set<BezierRow> distinct(table.distinctBezierRows.begin(), table.distinctBezierRows.end());
+  EXPECT_EQ(distinct.size(), table.distinctBezierRows.size());
 }
 
 TEST(ComputeBezierCoefficients, EveryElementHasTheRowsOfItsSlots) {
-  // Blocks repeat their rows from element to element; holes and a shuffled
+  // Blocks repeat their rows from element to element; holes and a reversed
   // numbering break the repeats in different places.
   std::vector<std::array<int, 3>> withHoles;
   for (int z = 0; z < 5; ++z)
@@ -298,13 +299,14 @@ TEST(ComputeBezierCoefficients, EveryElementHasTheRowsOfItsSlots) {
     c.build(mesh);
     BezierRowTable table;
     BuildRowsQuietly(mesh, table);
-    ExpectRowsOfTheSlotWalk(mesh, table);
+    ExpectRowsOfTheSlotRules(mesh, table);
   }
 }
 
-TEST(ComputeBezierCoefficients, CopiesNoRowsToAnElementWhoseIenDiffers) {
-  // Every other element's last ien entry names a function that the walk
-  // never reaches there: its slots are those of its neighbours, its rows not.
+TEST(ComputeBezierCoefficients, AnIenEntryNoSlotReachesKeepsItsOwnRow) {
+  // Every other element's last ien entry names a function that no slot of
+  // the element reaches: its row stays zero, and no row of an earlier
+  // element may stand in for the ones after it.
   HexMesh mesh;
   AddBlock(mesh, 16, 12, 10);
   BuildIENQuietly(mesh);
@@ -317,7 +319,7 @@ TEST(ComputeBezierCoefficients, CopiesNoRowsToAnElementWhoseIenDiffers) {
   testing::internal::CaptureStdout();
   ComputeBezierCoefficients(mesh, table);
   testing::internal::GetCapturedStdout();
-  ExpectRowsOfTheSlotWalk(mesh, table);
+  ExpectRowsOfTheSlotRules(mesh, table);
 }
 
 TEST(ComputeBezierCoefficients, RecurringRowsKeepTheIdOfTheirFirstAppearance) {
@@ -357,34 +359,20 @@ TEST(ComputeBezierCoefficients, IdsFollowTheElementOrderWhereverTheElementsLie) 
   EXPECT_EQ(build([](MeshVertex& v) { v.x *= 1e-307; }), reference) << "tiny extent";
 }
 
-TEST(InternBezierRow, NumbersRowsByFirstAppearanceWithExactEquality) {
+TEST(ComputeBezierCoefficients, RowsThatDifferOnlyInTheirValuesAreDistinct) {
+  // On a 3x3x3 block functions reach an element through its vertex slot 0
+  // alone with four values: the corner vertex's own function (1.0), the face
+  // functions around a smooth boundary vertex with four boundary faces
+  // (0.25), the edge functions around a sharp-edge vertex with two sharp
+  // edges (0.5) and the bodies around an interior vertex (0.125).
+  HexMesh mesh;
+  AddBlock(mesh, 3, 3, 3);
   BezierRowTable table;
-  const BezierRow third = Row({{26, 1.0 / 3.0}});
-  const BezierRow nextToThird = Row({{26, std::nextafter(1.0 / 3.0, 1.0)}});
-  EXPECT_EQ(InternBezierRow(table, third), 1);
-  EXPECT_EQ(InternBezierRow(table, nextToThird), 2);
-  EXPECT_EQ(InternBezierRow(table, BezierRow{}), 3);
-  EXPECT_EQ(InternBezierRow(table, third), 1);
-  EXPECT_EQ(InternBezierRow(table, Row({{26, 1.0 / 3.0}})), 1);
-  ASSERT_EQ(table.distinctBezierRows.size(), 3u);
-  EXPECT_EQ(table.distinctBezierRows[1], nextToThird);
-}
-
-TEST(InternBezierRow, KeepsIdsWhileTheTableGrows) {
-  // Rows like the real ones: few entries, values 1/m.
-  auto rowNumber = [](int n) {
-    return Row({{n % 27, 1.0 / (1 + n / 27 % 8)}, {(n / 216) % 27, 0.5}, {26 - (n / 5832) % 27, 0.125}});
-  };
-  std::vector<BezierRow> rows;
-  std::set<BezierRow> seen;
-  for (int n = 0; rows.size() < 5000; ++n)
-    if (seen.insert(rowNumber(n)).second) rows.push_back(rowNumber(n));
-
-  BezierRowTable table;
-  for (size_t n = 0; n < rows.size(); ++n) ASSERT_EQ(InternBezierRow(table, rows[n]), static_cast<int32_t>(n + 1));
-  for (size_t n = rows.size(); n-- > 0;) ASSERT_EQ(InternBezierRow(table, rows[n]), static_cast<int32_t>(n + 1));
-  EXPECT_EQ(table.distinctBezierRows.size(), rows.size());
-  EXPECT_TRUE(std::equal(rows.begin(), rows.end(), table.distinctBezierRows.begin()));
+  BuildRowsQuietly(mesh, table);
+  for (double value : {1.0, 0.25, 0.5, 0.125})
+    EXPECT_EQ(std::count(table.distinctBezierRows.begin(), table.distinctBezierRows.end(), Row({{0, value}})), 1)
+        << "value " << value;
+  ExpectRowsOfTheSlotRules(mesh, table);
 }
 
 class BezierRowsOnRealMeshes : public testing::TestWithParam<const char*> {};
@@ -418,11 +406,10 @@ TEST_P(BezierRowsOnRealMeshes, FormAPartitionOfUnityNumberedByFirstAppearance) {
     for (size_t b = 0; b < 27; ++b) EXPECT_NEAR(sums[b], 1.0, 1e-12) << "Bezier point " << b;
   }
   EXPECT_EQ(largest, static_cast<int32_t>(table.distinctBezierRows.size()));
-  ExpectRowsOfTheSlotWalk(mesh, table);
-  const std::set<BezierRow> distinct(table.distinctBezierRows.begin(), table.distinctBezierRows.end());
-  EXPECT_EQ(distinct.size(), table.distinctBezierRows.size());
+  ExpectRowsOfTheSlotRules(mesh, table);
 }
 
+// The sphere has thousands of distinct rows: the row lookup grows several times on the way.
 INSTANTIATE_TEST_SUITE_P(Meshes, BezierRowsOnRealMeshes,
                          testing::Values(TEST_DATA_DIR "/block_1x1x2.vtk", EXAMPLES_DIR "/block_4x3x2.vtk",
                                          EXAMPLES_DIR "/ellipse_plate_extruded.vtk",

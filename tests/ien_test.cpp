@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "spline/slot_functions.h"
+#include "spline/slot_rules.h"
 #include "test_support.h"
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 // corner vertices and sharp edges, and is the set of functions that reach the
 // element through its slots.
 void ExpectIENWellFormed(const HexMesh& mesh) {
-  const SlotWalk walk = MakeSlotWalk(mesh);
+  const LargeArray<int32_t> bodyFunctionOf = BodyFunctionOfEachElement(mesh);
   for (size_t e = 0; e < mesh.elements.size(); ++e) {
     SCOPED_TRACE(testing::Message() << "element " << e);
     const HexElement& element = mesh.elements[e];
@@ -35,7 +35,8 @@ void ExpectIENWellFormed(const HexMesh& mesh) {
     for (int32_t id : element.edgeIds) for (int32_t f : mesh.edges[static_cast<size_t>(id)].functionIds) own.push_back(f);
     for (int32_t f : own) EXPECT_TRUE(std::binary_search(ien.begin(), ien.end(), f)) << "own function " << f;
     std::set<int32_t> reached;
-    VisitSlotFunctions(walk, element, [&](int32_t, int32_t functionId, double) { reached.insert(functionId); });
+    VisitSlotFunctions(mesh, bodyFunctionOf, element,
+                       [&](int32_t, int32_t functionId, double) { reached.insert(functionId); });
     EXPECT_EQ(ien, std::vector<int32_t>(reached.begin(), reached.end()));
   }
 }

@@ -1,19 +1,20 @@
 #include "spline/bezier_rows.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
-#include <utility>
 
 #include "mesh/progress_line.h"
-#include "spline/slot_functions.h"
+#include "spline/slot_rules.h"
+#include "spline/slot_walk.h"
 
 namespace {
 
-// Rows are sparse: only the entries that are not zero enter the hash and the
-// comparison, found through a bit mask per row. Coefficients are positive or
-// +0.0, never -0.0 or NaN, so equal rows have equal bits: hashing the bits
-// agrees with exact equality.
+// Rows are sparse: only the entries that were set enter the hash and the
+// comparison, named by a bit mask per row. Coefficients are positive, never
+// -0.0 or NaN, so equal rows have equal bits: hashing the bits agrees with
+// exact equality.
 uint64_t Mix(uint64_t hash) {
   hash ^= hash >> 33;
   hash *= 0xFF51AFD7ED558CCDull;
@@ -34,230 +35,153 @@ constexpr std::array<uint64_t, 27> EntryMultipliers = [] {
 }();
 
 template <typename Each>
-void ForEachEntry(uint32_t nonzero, Each each) {
-  for (uint32_t bits = nonzero; bits != 0; bits &= bits - 1) each(static_cast<size_t>(std::countr_zero(bits)));
+void ForEachEntry(uint32_t setEntries, Each each) {
+  for (uint32_t bits = setEntries; bits != 0; bits &= bits - 1) each(static_cast<size_t>(std::countr_zero(bits)));
 }
 
-uint32_t NonzeroEntries(const BezierRow& row) {
-  uint32_t nonzero = 0;
-  for (size_t b = 0; b < row.size(); ++b)
-    if (row[b] != 0.0) nonzero |= uint32_t{1} << b;
-  return nonzero;
-}
-
-uint64_t HashRow(const BezierRow& row, uint32_t nonzero) {
-  uint64_t hash = nonzero;
-  ForEachEntry(nonzero, [&](size_t b) { hash += std::bit_cast<uint64_t>(row[b]) * EntryMultipliers[b]; });
+uint64_t HashRow(const BezierRow& row, uint32_t setEntries) {
+  uint64_t hash = setEntries;
+  ForEachEntry(setEntries, [&](size_t b) { hash += std::bit_cast<uint64_t>(row[b]) * EntryMultipliers[b]; });
   return Mix(hash);
 }
 
-bool EqualsStoredRow(const BezierRowTable& table, int32_t id, const BezierRow& row, uint32_t nonzero) {
-  const auto n = static_cast<size_t>(id - 1);
-  if (table.nonzeroEntries[n] != nonzero) return false;
-  const BezierRow& stored = table.distinctBezierRows[n];
-  bool equal = true;
-  ForEachEntry(nonzero, [&](size_t b) { equal = equal && stored[b] == row[b]; });
-  return equal;
-}
-
-size_t FindSlot(const BezierRowTable& table, const BezierRow& row, uint32_t nonzero, uint64_t hash) {
-  const size_t mask = table.index.size() - 1;
-  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const int32_t id = table.index[slot];
-    if (id == 0 || EqualsStoredRow(table, id, row, nonzero)) return slot;
+// The distinct rows in the order they were first met, ids from 1, found
+// through an index with open addressing.
+class DistinctRows {
+ public:
+  // The id of the row, the next one when the row is new.
+  int32_t Intern(const BezierRow& row, uint32_t setEntries) {
+    if (2 * (rows_.size() + 1) > index_.size()) GrowIndex();
+    const size_t slot = FindSlot(row, setEntries);
+    if (index_[slot] == 0) {
+      rows_.push_back(row);
+      setEntries_.push_back(setEntries);
+      index_[slot] = static_cast<int32_t>(rows_.size());
+    }
+    return index_[slot];
   }
-}
 
-void GrowIndex(BezierRowTable& table) {
-  table.index.assign(table.index.empty() ? 1024 : 2 * table.index.size(), 0);
-  for (size_t n = 0; n < table.distinctBezierRows.size(); ++n) {
-    const BezierRow& row = table.distinctBezierRows[n];
-    const uint32_t nonzero = table.nonzeroEntries[n];
-    table.index[FindSlot(table, row, nonzero, HashRow(row, nonzero))] = static_cast<int32_t>(n + 1);
+  bool Holds(int32_t id, const BezierRow& row, uint32_t setEntries) const {
+    const auto n = static_cast<size_t>(id - 1);
+    if (setEntries_[n] != setEntries) return false;
+    const BezierRow& stored = rows_[n];
+    bool equal = true;
+    ForEachEntry(setEntries, [&](size_t b) { equal = equal && stored[b] == row[b]; });
+    return equal;
   }
-}
 
-int32_t InternSparseRow(BezierRowTable& table, const BezierRow& row, uint32_t nonzero) {
-  if (2 * (table.distinctBezierRows.size() + 1) > table.index.size()) GrowIndex(table);
-  const size_t slot = FindSlot(table, row, nonzero, HashRow(row, nonzero));
-  if (table.index[slot] == 0) {
-    table.distinctBezierRows.push_back(row);
-    table.nonzeroEntries.push_back(nonzero);
-    table.index[slot] = static_cast<int32_t>(table.distinctBezierRows.size());
+  const BezierRow& Row(int32_t id) const { return rows_[static_cast<size_t>(id - 1)]; }
+  size_t size() const { return rows_.size(); }
+
+ private:
+  size_t FindSlot(const BezierRow& row, uint32_t setEntries) const {
+    const size_t mask = index_.size() - 1;
+    for (size_t slot = HashRow(row, setEntries) & mask;; slot = (slot + 1) & mask)
+      if (index_[slot] == 0 || Holds(index_[slot], row, setEntries)) return slot;
   }
-  return table.index[slot];
-}
 
-// The rows of one element while they are filled, with a bit per entry that
-// was set, so that hashing and comparing touch only those. A set entry is
-// never zero, so the set entries are the nonzero ones.
+  void GrowIndex() {
+    index_.assign(index_.empty() ? 1024 : 2 * index_.size(), 0);
+    for (size_t n = 0; n < rows_.size(); ++n) index_[FindSlot(rows_[n], setEntries_[n])] = static_cast<int32_t>(n + 1);
+  }
+
+  std::vector<BezierRow> rows_;
+  std::vector<uint32_t> setEntries_;  // per row, bit b set where entry b was set
+  std::vector<int32_t> index_;        // 0 free, else a row id
+};
+
+// The rows of the element being built: row r belongs to the function ien[r].
 class ElementRows {
  public:
-  // Starts an element of rowCount rows, all zero.
-  void Begin(uint32_t rowCount) {
+  explicit ElementRows(size_t functionCount) : rowOf_(functionCount, 0) {}
+
+  // Starts the element's rows, all zero.
+  void Begin(const IdList<27>& ien) {
     // One memset: filling with a zero row makes the compiler build the row and
     // copy it. Before the first element the rows' data() may be null, which
     // memset must not get even for no bytes.
     if (count_ != 0) std::memset(rows_.data(), 0, sizeof(BezierRow) * count_);
     std::fill_n(setEntries_.begin(), count_, 0u);
-    if (rows_.size() < rowCount) {
-      rows_.resize(rowCount, BezierRow{});
-      setEntries_.resize(rowCount, 0);
+    count_ = ien.size();
+    if (rows_.size() < count_) {
+      rows_.resize(count_, BezierRow{});
+      setEntries_.resize(count_, 0);
     }
-    count_ = rowCount;
+    ien_ = ien.data();
+    for (uint32_t r = 0; r < count_; ++r) rowOf_[static_cast<size_t>(ien_[r])] = r;
   }
 
-  void Set(uint32_t r, int32_t bezierIndex, double value) {
+  // Sets entry bezierIndex of the function's row; a function outside the ien has none.
+  void Set(int32_t bezierIndex, int32_t functionId, double value) {
+    const uint32_t r = rowOf_[static_cast<size_t>(functionId)];
+    if (r >= count_ || ien_[r] != functionId) return;
     rows_[r][static_cast<size_t>(bezierIndex)] = value;
     setEntries_[r] |= uint32_t{1} << bezierIndex;
   }
 
-  // The id of row r. Within an element the rows mostly differ in which
-  // entries are set, and neighbouring elements mostly have the same rows: the
-  // row last met with the same set entries is tried first, without hashing
-  // the values.
-  int32_t Intern(BezierRowTable& table, uint32_t r) {
-    int32_t& recent = recentRowBySetEntries_[(setEntries_[r] * 0x9E3779B1u) >> (32 - RecentBits)];
-    if (recent == 0 || !EqualsStoredRow(table, recent, rows_[r], setEntries_[r]))
-      recent = InternSparseRow(table, rows_[r], setEntries_[r]);
-    return recent;
+  // Replaces ids with the id of each row, in ien order. Within an element the
+  // rows mostly differ in which entries are set, and neighbouring elements
+  // mostly have the same rows: the row last met with the same set entries is
+  // tried first, without hashing the values.
+  void Intern(DistinctRows& distinct, IdList<27>& ids) {
+    ids.clear();
+    ids.reserve(count_);
+    for (uint32_t r = 0; r < count_; ++r) {
+      int32_t& recent = recentRowBySetEntries_[(setEntries_[r] * 0x9E3779B1u) >> (32 - RecentBits)];
+      if (recent == 0 || !distinct.Holds(recent, rows_[r], setEntries_[r]))
+        recent = distinct.Intern(rows_[r], setEntries_[r]);
+      ids.push_back(recent);
+    }
   }
 
  private:
   static constexpr int RecentBits = 12;
-  std::vector<BezierRow> rows_;
-  std::vector<uint32_t> setEntries_;
+  // rowOf_[f] is function f's row when ien_[rowOf_[f]] is f (ien holds each
+  // id once): a lookup instead of a scan of the ien at every visit.
+  LargeArray<uint32_t> rowOf_;
+  // A plain pointer: the compiler would reload the list's header after every
+  // entry set, as a 32-bit store might change it.
+  const int32_t* ien_ = nullptr;
   uint32_t count_ = 0;
+  std::vector<BezierRow> rows_;
+  std::vector<uint32_t> setEntries_;  // per row, bit b set where entry b was set; a set entry is never zero
   std::vector<int32_t> recentRowBySetEntries_ = std::vector<int32_t>(size_t{1} << RecentBits, 0);
 };
 
-// What the walk over an element's slots gave, with the function ids taken
-// relative to the element's first ien entry. Two elements with equal visits
-// and ien lists that differ by one constant added to every id have the same
-// rows: each visit still names the same ien position. Neighbouring elements
-// of a structured block are like that, so their rows are copied instead of
-// built and looked up again.
-struct SlotVisit {
-  uint32_t offset;  // function id minus the base, modulo 2^32
-  int32_t bezierIndex;
-  double value;
-
-  bool operator==(const SlotVisit&) const = default;
-};
-
-struct ElementVisits {
-  int32_t base = 0;  // the element's first ien entry
-  std::vector<SlotVisit> entries;
-
-  int32_t FunctionOf(const SlotVisit& visit) const {
-    return static_cast<int32_t>(static_cast<uint32_t>(base) + visit.offset);
-  }
-};
-
-void RecordVisits(const SlotWalk& walk, const HexElement& element, ElementVisits& visits) {
-  visits.base = element.ien.empty() ? 0 : element.ien[0];
-  visits.entries.clear();
-  const auto base = static_cast<uint32_t>(visits.base);
-  VisitSlotFunctions(walk, element, [&](int32_t bezierIndex, int32_t functionId, double value) {
-    visits.entries.push_back({static_cast<uint32_t>(functionId) - base, bezierIndex, value});
-  });
-}
-
-bool SameIenUpToShift(const HexElement& a, const HexElement& b) {
-  const uint32_t count = a.ien.size();
-  if (count != b.ien.size()) return false;
-  auto difference = [&](uint32_t r) { return static_cast<uint32_t>(a.ien[r]) - static_cast<uint32_t>(b.ien[r]); };
-  for (uint32_t r = 1; r < count; ++r)
-    if (difference(r) != difference(0)) return false;
-  return true;
-}
-
-// Gives the rows of the table new ids, from 1 by first appearance over the
-// elements in ascending order and their rows in order, and renames them in the
-// elements' bezierRowIds and in the table's index.
-void NumberRowsByFirstAppearance(HexMesh& mesh, BezierRowTable& table) {
-  std::vector<int32_t> newId(table.distinctBezierRows.size() + 1, 0);
-  int32_t nextId = 1;
+// Gives the rows, numbered in the order met, their ids by first appearance
+// over the elements in order and their rows in order, and returns the rows in
+// the order of those ids.
+std::vector<BezierRow> NumberRowsByFirstAppearance(HexMesh& mesh, const DistinctRows& distinct) {
+  std::vector<int32_t> newId(distinct.size() + 1, 0);
+  std::vector<BezierRow> rows;
+  rows.reserve(distinct.size());
   for (HexElement& element : mesh.elements)
     for (int32_t& id : element.bezierRowIds) {
       int32_t& renamed = newId[static_cast<size_t>(id)];
-      if (renamed == 0) renamed = nextId++;
+      if (renamed == 0) {
+        rows.push_back(distinct.Row(id));
+        renamed = static_cast<int32_t>(rows.size());
+      }
       id = renamed;
     }
-  // Rows that were in the table before and no element uses keep their order, last.
-  for (size_t oldId = 1; oldId < newId.size(); ++oldId)
-    if (newId[oldId] == 0) newId[oldId] = nextId++;
-  std::vector<BezierRow> rows(table.distinctBezierRows.size());
-  std::vector<uint32_t> nonzeroEntries(table.nonzeroEntries.size());
-  for (size_t oldId = 1; oldId < newId.size(); ++oldId) {
-    const auto position = static_cast<size_t>(newId[oldId] - 1);
-    rows[position] = table.distinctBezierRows[oldId - 1];
-    nonzeroEntries[position] = table.nonzeroEntries[oldId - 1];
-  }
-  table.distinctBezierRows = std::move(rows);
-  table.nonzeroEntries = std::move(nonzeroEntries);
-  for (int32_t& id : table.index)
-    if (id != 0) id = newId[static_cast<size_t>(id)];
+  return rows;
 }
 
 }  // namespace
 
-int32_t InternBezierRow(BezierRowTable& table, const BezierRow& row) {
-  return InternSparseRow(table, row, NonzeroEntries(row));
-}
-
 void ComputeBezierCoefficients(HexMesh& mesh, BezierRowTable& table) {
   PrintProgressLine("---------3. Computing Bezier coefficients for the Hex to Quadratic-Volumetric-Spline mesh---------");
-  // rowOf[function] is the function's row in the current element when
-  // ien[rowOf[function]] names it; ien holds each id once.
-  LargeArray<uint32_t> rowOf(mesh.controlPoints.size(), 0);
-  ElementRows scratch;
-  // visits is scratch; remembered and rememberedVisits are the last element
-  // built from recorded visits, whose rows a later element may copy.
-  ElementVisits visits;
-  ElementVisits rememberedVisits;
-  const HexElement* remembered = nullptr;
-  bool lastCopied = false;
+  ElementRows rows(mesh.controlPoints.size());
+  DistinctRows distinct;
   const SlotWalk walk = MakeSlotWalk(mesh);
-  // The elements go in the walk's order, the rows numbered as met; they are
-  // renumbered by first appearance in element order afterwards.
-  for (size_t i = 0; i < walk.elementOrder.size(); ++i) {
-    PrefetchAhead(walk, i);
-    HexElement& element = mesh.elements[static_cast<size_t>(walk.elementOrder[i])];
-    // Recording costs more than it saves where elements rarely repeat their
-    // neighbour's rows, as on meshes without locality: after a miss only
-    // every ProbeInterval-th element is recorded, until one is copied again.
-    constexpr size_t ProbeInterval = 16;
-    const bool recorded = lastCopied || i % ProbeInterval == 0;
-    if (recorded) {
-      RecordVisits(walk, element, visits);
-      lastCopied = remembered != nullptr && visits.entries == rememberedVisits.entries &&
-                   SameIenUpToShift(element, *remembered);
-      if (lastCopied) {
-        element.bezierRowIds = remembered->bezierRowIds;
-        continue;
-      }
-    }
-    const uint32_t rowCount = element.ien.size();
-    for (uint32_t r = 0; r < rowCount; ++r) rowOf[static_cast<size_t>(element.ien[r])] = r;
-    // Read through a plain pointer: the compiler would reload the list's
-    // header after every entry set, as a 32-bit store might change it.
-    const int32_t* ien = element.ien.data();
-    auto set = [&](int32_t bezierIndex, int32_t functionId, double value) {
-      const uint32_t r = rowOf[static_cast<size_t>(functionId)];
-      if (r < rowCount && ien[r] == functionId) scratch.Set(r, bezierIndex, value);
-    };
-    scratch.Begin(rowCount);
-    if (recorded) {
-      for (const SlotVisit& visit : visits.entries) set(visit.bezierIndex, visits.FunctionOf(visit), visit.value);
-      std::swap(visits, rememberedVisits);
-      remembered = &element;
-    } else {
-      VisitSlotFunctions(walk, element, set);
-    }
-    element.bezierRowIds.clear();
-    element.bezierRowIds.reserve(rowCount);
-    for (uint32_t r = 0; r < rowCount; ++r) element.bezierRowIds.push_back(scratch.Intern(table, r));
-  }
-  NumberRowsByFirstAppearance(mesh, table);
+  // Each element's rows depend on nothing but the mesh, so the walk's order
+  // serves; the ids it gives are renumbered by first appearance afterwards.
+  ForEachElementInWalkOrder(walk, [&](int32_t elementId) {
+    HexElement& element = mesh.elements[static_cast<size_t>(elementId)];
+    rows.Begin(element.ien);
+    auto set = [&](int32_t bezierIndex, int32_t functionId, double value) { rows.Set(bezierIndex, functionId, value); };
+    VisitSlotFunctions(mesh, walk.bodyFunctionOf, element, set);
+    rows.Intern(distinct, element.bezierRowIds);
+  });
+  table.distinctBezierRows = NumberRowsByFirstAppearance(mesh, distinct);
 }

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "mesh/progress_line.h"
-#include "spline/slot_functions.h"
+#include "spline/slot_rules.h"
+#include "spline/slot_walk.h"
 
 namespace {
 
@@ -51,21 +52,19 @@ void ComputeIENArray(HexMesh& mesh) {
   LargeArray<int32_t> gatheredFor(mesh.controlPoints.size(), NoId);
   std::vector<int32_t> gathered;
   const SlotWalk walk = MakeSlotWalk(mesh);
-  // Each element's list depends on nothing but the mesh, so the elements go
-  // in the walk's order.
-  for (size_t i = 0; i < walk.elementOrder.size(); ++i) {
-    PrefetchAhead(walk, i);
-    const int32_t a = walk.elementOrder[i];
+  // Each element's list depends on nothing but the mesh, so the walk's order serves.
+  ForEachElementInWalkOrder(walk, [&](int32_t a) {
     HexElement& element = mesh.elements[static_cast<size_t>(a)];
     gathered.clear();
-    VisitSlotFunctions(walk, element, [&](int32_t, int32_t functionId, double) __attribute__((always_inline)) {
+    auto gather = [&](int32_t, int32_t functionId, double) __attribute__((always_inline)) {
       int32_t& mark = gatheredFor[static_cast<size_t>(functionId)];
       if (mark == a) return;
       mark = a;
       gathered.push_back(functionId);
-    });
+    };
+    VisitSlotFunctions(mesh, walk.bodyFunctionOf, element, gather);
     element.ien.clear();
     element.ien.reserve(static_cast<uint32_t>(gathered.size()));
     AppendAscending(gathered, element.ien);
-  }
+  });
 }

@@ -1,29 +1,24 @@
 #include "spline/spline_functions.h"
 
+#include <array>
+#include <cstddef>
+
 #include "mesh/progress_line.h"
 
 namespace {
 
-// Each coordinate is summed in slot order from +0.0 with no contraction: the
-// written digits depend on this exact order of double operations.
-ControlPoint ElementCentroid(const HexMesh& mesh, const HexElement& element, int32_t id) {
+// The centroid of an element's 8 or a face's 4 vertices. Each coordinate is
+// summed in list order from +0.0 with no contraction: the written digits
+// depend on this exact order of double operations. The weight 1/Count is exact.
+template <size_t Count>
+ControlPoint Centroid(const HexMesh& mesh, const std::array<int32_t, Count>& vertexIds, int32_t id) {
+  constexpr double weight = 1.0 / Count;
   ControlPoint point{id, 0.0, 0.0, 0.0};
-  for (int32_t vertexId : element.vertexIds) {
+  for (int32_t vertexId : vertexIds) {
     const MeshVertex& vertex = mesh.vertices[static_cast<size_t>(vertexId)];
-    point.x += 0.125 * vertex.x;
-    point.y += 0.125 * vertex.y;
-    point.z += 0.125 * vertex.z;
-  }
-  return point;
-}
-
-ControlPoint FaceCentroid(const HexMesh& mesh, const MeshFace& face, int32_t id) {
-  ControlPoint point{id, 0.0, 0.0, 0.0};
-  for (int32_t vertexId : face.vertexIds) {
-    const MeshVertex& vertex = mesh.vertices[static_cast<size_t>(vertexId)];
-    point.x += 0.25 * vertex.x;
-    point.y += 0.25 * vertex.y;
-    point.z += 0.25 * vertex.z;
+    point.x += weight * vertex.x;
+    point.y += weight * vertex.y;
+    point.z += weight * vertex.z;
   }
   return point;
 }
@@ -70,12 +65,12 @@ void GenerateSplineFunctions(HexMesh& mesh) {
   int32_t nextId = 0;
   for (HexElement& element : mesh.elements) {
     element.bodyFunctionIds.push_back(nextId);
-    mesh.controlPoints.push_back(ElementCentroid(mesh, element, nextId++));
+    mesh.controlPoints.push_back(Centroid(mesh, element.vertexIds, nextId++));
     for (int32_t faceId : element.faceIds) {
       MeshFace& face = mesh.faces[static_cast<size_t>(faceId)];
       if (face.boundaryMark != BoundaryMark::Boundary) continue;
       face.functionIds.push_back(nextId);
-      mesh.controlPoints.push_back(FaceCentroid(mesh, face, nextId++));
+      mesh.controlPoints.push_back(Centroid(mesh, face.vertexIds, nextId++));
     }
     for (int32_t vertexId : element.vertexIds) {
       MeshVertex& vertex = mesh.vertices[static_cast<size_t>(vertexId)];
