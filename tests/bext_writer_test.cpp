@@ -9,6 +9,7 @@
 #include "spline/bext_writer.h"
 #include "spline/bezier_rows.h"
 #include "spline/build_spline.h"
+#include "spline/number_format.h"
 #include "test_support.h"
 
 namespace {

@@ -51,8 +51,7 @@ TEST(ComputeBezierCoefficients, EmptyMeshPrintsOnlyItsLine) {
   BezierRowTable table;
   testing::internal::CaptureStdout();
   ComputeBezierCoefficients(mesh, table);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "---------3. Computing Bezier coefficients for the Hex to Quadratic-Volumetric-Spline mesh---------\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), BezierRowsLine);
   EXPECT_TRUE(table.distinctBezierRows.empty());
 }
 
@@ -410,9 +409,6 @@ TEST_P(BezierRowsOnRealMeshes, FormAPartitionOfUnityNumberedByFirstAppearance) {
 }
 
 // The sphere has thousands of distinct rows: the row lookup grows several times on the way.
-INSTANTIATE_TEST_SUITE_P(Meshes, BezierRowsOnRealMeshes,
-                         testing::Values(TEST_DATA_DIR "/block_1x1x2.vtk", EXAMPLES_DIR "/block_4x3x2.vtk",
-                                         EXAMPLES_DIR "/ellipse_plate_extruded.vtk",
-                                         TEST_DATA_DIR "/sphere_subdiv.accepted.vtkwriter.vtk"));
+INSTANTIATE_TEST_SUITE_P(Meshes, BezierRowsOnRealMeshes, testing::ValuesIn(RealMeshFiles), MeshFileName());
 
 }  // namespace

@@ -52,8 +52,7 @@ TEST(ComputeIENArray, EmptyMeshPrintsOnlyItsLine) {
   GenerateQuietly(mesh);
   testing::internal::CaptureStdout();
   ComputeIENArray(mesh);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "---------2. Computing the IEN array for the Hex to Quadratic-Volumetric-Spline mesh--------- \n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), IenLine);
 }
 
 TEST(ComputeIENArray, SingleHexahedronHoldsItsOwn27Functions) {
@@ -116,9 +115,6 @@ TEST_P(IENOnRealMeshes, IsStrictlyAscendingAndHoldsTheElementsOwnFunctions) {
   ExpectIENWellFormed(mesh);
 }
 
-INSTANTIATE_TEST_SUITE_P(Meshes, IENOnRealMeshes,
-                         testing::Values(TEST_DATA_DIR "/block_1x1x2.vtk", EXAMPLES_DIR "/block_4x3x2.vtk",
-                                         EXAMPLES_DIR "/ellipse_plate_extruded.vtk",
-                                         TEST_DATA_DIR "/sphere_subdiv.accepted.vtkwriter.vtk"));
+INSTANTIATE_TEST_SUITE_P(Meshes, IENOnRealMeshes, testing::ValuesIn(RealMeshFiles), MeshFileName());
 
 }  // namespace

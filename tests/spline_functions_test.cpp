@@ -60,8 +60,7 @@ TEST(GenerateSplineFunctions, EmptyMeshPrintsItsLineAndCreatesNothing) {
   ConnectQuietly(mesh);
   testing::internal::CaptureStdout();
   GenerateSplineFunctions(mesh);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "---------1. Generation of the Hex to Quadratic-Volumetric-Spline mesh begins--------- \n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), SplineFunctionsLine);
   EXPECT_TRUE(mesh.controlPoints.empty());
 }
 

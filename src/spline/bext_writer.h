@@ -7,7 +7,6 @@
 #include "mesh/mesh_records.h"
 #include "mesh/status.h"
 #include "spline/bezier_rows.h"
-#include "spline/number_format.h"
 
 // Number of elements per IEN length, by ascending length.
 using IenSizeCounts = std::map<uint64_t, uint64_t>;
