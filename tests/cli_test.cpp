@@ -57,6 +57,14 @@ TEST(CommandLine, OptionsDecideWhatIsPrintedAndTheStatus) {
       {{"m.vtk"}, "error parsing options: Unexpected argument 'm.vtk'; give the mesh file as -i FILE\n", 1},
       {{"--", "-i", "m.vtk"}, "error parsing options: Unexpected argument '-i'; give the mesh file as -i FILE\n", 1},
       {{"-i", "m.vtk", "extra"}, "error parsing options: Unexpected argument 'extra'; give the mesh file as -i FILE\n", 1},
+      // A word is shown short and escaped, so the error stays one harmless line.
+      {{"a\nb\x1b[31m" + std::string(50, 'c')},
+       "error parsing options: Unexpected argument 'a\\x0ab\\x1b[31m" + std::string(32, 'c') +
+           "...'; give the mesh file as -i FILE\n",
+       1},
+      // Longer words overflow the stack of the option parser's pattern matching.
+      {{"--input=" + std::string(5000, 'a')},
+       "error parsing options: Argument '--input=" + std::string(32, 'a') + "...' is longer than 4096 bytes\n", 1},
       {{"-x"}, "error parsing options: Option 'x' does not exist\n", 1},
       {{"-x", "-h"}, "error parsing options: Option 'x' does not exist\n", 1},
       {{"-i"}, "error parsing options: Option 'i' is missing an argument\n", 1},

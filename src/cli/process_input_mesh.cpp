@@ -10,19 +10,17 @@
 Status ProcessInputMesh(std::string reducedPath) {
   const std::string meshStem = MeshStemOf(reducedPath);
   const std::string fileName = InputFileName(meshStem);
-  size_t pointCount = 0;
-  size_t hexahedronCount = 0;
+  std::string meshSize;  // known once the mesh has been read
   // Caught outside the mesh's scope, so its memory is free again when the
   // message is made.
   try {
     HexMesh mesh;
     if (Status read = ReadInputVTK(mesh, meshStem); !read.ok()) return read;
-    pointCount = mesh.vertices.size();
-    hexahedronCount = mesh.elements.size();
+    meshSize = " " + std::to_string(mesh.vertices.size()) + " points and " + std::to_string(mesh.elements.size()) +
+               " hexahedra";
     InitialConnect(mesh);
     return BuildSplineAndWriteBEXT(mesh, fileName);
   } catch (const std::bad_alloc&) {
-    return {fileName + ": not enough memory to convert " + std::to_string(pointCount) + " points and " +
-            std::to_string(hexahedronCount) + " hexahedra"};
+    return {fileName + ": not enough memory to convert" + (meshSize.empty() ? " the mesh" : meshSize)};
   }
 }

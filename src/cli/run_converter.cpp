@@ -1,6 +1,8 @@
 #include "cli/run_converter.h"
 
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -8,6 +10,7 @@
 
 #include "cli/input_path.h"
 #include "cli/process_input_mesh.h"
+#include "mesh/message_text.h"
 
 namespace {
 
@@ -35,6 +38,12 @@ void RunConverter(int argc, char** argv) {
     std::string inputText;
     options.add_options("General")("h,help", "Print help")(
         "i,input", "Input mesh file (.vtk format)", cxxopts::value<std::string>(inputText));
+    // The library's pattern matching runs out of stack on words of about
+    // 100 kB; no path or option is longer than the system's path limit.
+    for (int i = 1; i < argc; ++i)
+      if (std::strlen(argv[i]) > PATH_MAX)
+        ExitWithOptionError("Argument '" + ShownInMessage(argv[i]) + "' is longer than " + std::to_string(PATH_MAX) +
+                            " bytes");
     const cxxopts::ParseResult result = options.parse(argc, argv);
 
     if (result.count("help") != 0) {
@@ -43,7 +52,7 @@ void RunConverter(int argc, char** argv) {
     }
     // No option takes bare words: one is most likely a mesh file given without -i.
     if (!result.unmatched().empty())
-      ExitWithOptionError("Unexpected argument '" + result.unmatched().front() + "'; give the mesh file as -i FILE");
+      ExitWithOptionError("Unexpected argument '" + ShownInMessage(result.unmatched().front()) + "'; give the mesh file as -i FILE");
     if (result.count("input") != 0) {
       const auto length = static_cast<int32_t>(inputText.size());
       const std::string terminatedCopy = inputText;

@@ -14,6 +14,7 @@
 #include <limits>
 #include <new>
 
+#include "mesh/message_text.h"
 #include "mesh/progress_line.h"
 
 namespace {
@@ -46,28 +47,7 @@ std::string_view TrimWhitespace(std::string_view text) {
   return text;
 }
 
-// A token as messages show it: a binary or garbled file can hold huge
-// "tokens" and bytes that would break the line, so at most 40 characters,
-// with bytes that are not printable ASCII escaped.
-std::string Shown(std::string_view token) {
-  constexpr size_t MaxShown = 40;
-  std::string shown;
-  for (const char c : token.substr(0, MaxShown)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7f) {
-      shown += c;
-      continue;
-    }
-    constexpr char Hex[] = "0123456789abcdef";
-    shown += "\\x";
-    shown += Hex[byte >> 4];
-    shown += Hex[byte & 15];
-  }
-  if (token.size() > MaxShown) shown += "...";
-  return shown;
-}
-
-std::string Quote(std::string_view token) { return "'" + Shown(token) + "'"; }
+std::string Quote(std::string_view token) { return "'" + ShownInMessage(token) + "'"; }
 
 struct Token {
   std::string_view text;
@@ -138,6 +118,18 @@ bool ParseInt64(std::string_view token, int64_t& value, bool& outOfRange) {
   return (error == std::errc() || outOfRange) && rest == token.data() + token.size();
 }
 
+// A real number in the classic locale. Out of range, it takes the rounded
+// value that strtod gives (zero or a subnormal on underflow, infinity on
+// overflow), as from_chars leaves the value alone then.
+bool ParseReal(std::string_view token, double& value) {
+  const std::string_view number = WithoutPlusSign(token);
+  const auto [rest, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (rest != number.data() + number.size() || (error != std::errc() && error != std::errc::result_out_of_range))
+    return false;
+  if (error == std::errc::result_out_of_range) value = std::strtod(std::string(number).c_str(), nullptr);
+  return true;
+}
+
 class VtkParser {
  public:
   VtkParser(std::string_view text, std::string_view fileName, HexMesh& mesh)
@@ -188,12 +180,12 @@ class VtkParser {
     if (!ParseInt64(token.text, value, outOfRange))
       return Fail(token.line, "the " + what + " " + Quote(token.text) + " is not an integer");
     if (outOfRange || value > std::numeric_limits<int32_t>::max())
-      return Fail(token.line, "the " + what + " " + Shown(token.text) + " does not fit in 32 bits");
-    if (value < 0) return Fail(token.line, "the " + what + " " + Shown(token.text) + " is negative");
+      return Fail(token.line, "the " + what + " " + ShownInMessage(token.text) + " does not fit in 32 bits");
+    if (value < 0) return Fail(token.line, "the " + what + " " + ShownInMessage(token.text) + " is negative");
     // Each token takes at least one character and one separator.
     if (minTokensEach > 0 && value > 0 &&
         static_cast<uint64_t>(2 * minTokensEach * value - 1) > cursor_.BytesLeft())
-      return Fail(token.line, "the " + what + " " + Shown(token.text) + " is larger than the rest of the file can hold");
+      return Fail(token.line, "the " + what + " " + ShownInMessage(token.text) + " is larger than the rest of the file can hold");
     count = static_cast<int32_t>(value);
     return true;
   }
@@ -203,9 +195,14 @@ class VtkParser {
   // numbers that the file really holds. A compact array is reserved for the
   // count as far as that takes no more than the rest of the file's size, and
   // grows in steps beyond that, so a valid file's is usually sized once.
+  // The reservation is only a hint: when even that much address space is not
+  // to be had, the values that really exist may still fit as they arrive.
   template <typename Value>
   void ReserveAtMostFileSize(LargeArray<Value>& values, int64_t count) const {
-    values.reserve(static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(cursor_.BytesLeft() / sizeof(Value)))));
+    try {
+      values.reserve(static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(cursor_.BytesLeft() / sizeof(Value)))));
+    } catch (const std::bad_alloc&) {
+    }
   }
 
   bool ReadPoints() {
@@ -241,13 +238,8 @@ class VtkParser {
     Token token = cursor_.Next();
     if (token.text.empty())
       return Fail(token.line, "the file ends in the coordinates of point " + std::to_string(pointId));
-    std::string_view number = WithoutPlusSign(token.text);
-    auto [rest, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (rest != number.data() + number.size() || (error != std::errc() && error != std::errc::result_out_of_range))
+    if (!ParseReal(token.text, value))
       return Fail(token.line, "coordinate " + Quote(token.text) + " of point " + std::to_string(pointId) + " is not a number");
-    // from_chars leaves the value alone when it is out of range; strtod gives
-    // the rounded result: zero or a subnormal on underflow, infinity on overflow.
-    if (error == std::errc::result_out_of_range) value = std::strtod(std::string(number).c_str(), nullptr);
     if (!std::isfinite(value))
       return Fail(token.line, "coordinate " + Quote(token.text) + " of point " + std::to_string(pointId) + " is not finite");
     return true;
@@ -313,7 +305,7 @@ class VtkParser {
     if (!ParseInt64(countToken.text, value, outOfRange))
       return Fail(countToken.line, "the point count " + Quote(countToken.text) + " of " + cellName() + " is not an integer");
     if (value != 8 || outOfRange)
-      return Fail(countToken.line, cellName() + " has " + Shown(countToken.text) + " points; this converter reads 8-node hexahedra only");
+      return Fail(countToken.line, cellName() + " has " + ShownInMessage(countToken.text) + " points; this converter reads 8-node hexahedra only");
     for (int slot = 0; slot < 8; ++slot) {
       Token id = cursor_.Next();
       if (id.text.empty())
@@ -321,9 +313,9 @@ class VtkParser {
       if (!ParseInt64(id.text, value, outOfRange))
         return Fail(id.line, "point id " + Quote(id.text) + " of " + cellName() + " is not an integer");
       if (pointCount == 0)
-        return Fail(id.line, "point id " + Shown(id.text) + " of " + cellName() + " names a point, but the file has none");
+        return Fail(id.line, "point id " + ShownInMessage(id.text) + " of " + cellName() + " names a point, but the file has none");
       if (outOfRange || value < 0 || value >= pointCount)
-        return Fail(id.line, "point id " + Shown(id.text) + " of " + cellName() + " is outside 0.." +
+        return Fail(id.line, "point id " + ShownInMessage(id.text) + " of " + cellName() + " is outside 0.." +
                                  std::to_string(pointCount - 1) + " (the file has " + std::to_string(pointCount) + " points)");
       ids[static_cast<size_t>(slot)] = static_cast<int32_t>(value);
     }
@@ -337,11 +329,7 @@ class VtkParser {
     Cursor probe = cursor_;
     const Token next = probe.Next();
     double number = 0.0;
-    const std::string_view text = WithoutPlusSign(next.text);
-    const auto [rest, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    const bool isNumber = !text.empty() && rest == text.data() + text.size() &&
-                          ((error == std::errc() && std::isfinite(number)) || error == std::errc::result_out_of_range);
-    if (!isNumber) return true;
+    if (next.text.empty() || !ParseReal(next.text, number)) return true;
     return Fail(next.line, "found " + Quote(next.text) + " after the last cell: the file holds more cells than its CELLS line declares (" +
                                std::to_string(cellCount_) + ")");
   }
@@ -366,7 +354,7 @@ class VtkParser {
       if (!ParseInt64(token.text, type, outOfRange))
         return Fail(token.line, "the type " + Quote(token.text) + " of cell " + std::to_string(c) + " is not an integer");
       if (type == HexahedronCellType && !outOfRange) continue;
-      std::string what = "cell " + std::to_string(c) + " has type " + Shown(token.text);
+      std::string what = "cell " + std::to_string(c) + " has type " + ShownInMessage(token.text);
       if (type == VoxelCellType) what += " (voxel, whose corners are ordered differently)";
       return Fail(token.line, what + "; this converter reads hexahedra (type 12) only");
     }
