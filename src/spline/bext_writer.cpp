@@ -23,7 +23,11 @@ constexpr size_t BlockSize = 1 << 20;
 // Room that one integer of the file takes at most: 20 digits of a 64-bit count.
 constexpr size_t MaxIntegerSize = 20;
 
-char* FormatInteger(char* out, uint64_t value) { return std::to_chars(out, out + MaxIntegerSize, value).ptr; }
+// Ids go through the 32-bit form, which divides faster than the 64-bit one.
+template <typename Unsigned>
+char* FormatInteger(char* out, Unsigned value) {
+  return std::to_chars(out, out + MaxIntegerSize, value).ptr;
+}
 
 // Text output in large blocks to a file descriptor. The file format wants CR LF
 // after every line on every platform, so line ends are written explicitly.
@@ -127,7 +131,7 @@ class RowIdListWriter {
       text_.resize((rowIds.size() / ValuesPerLine + 1) * ListLineRoom);
       char* end = text_.data();
       ForEachListLine(rowIds, [&](const int32_t* first, const int32_t* last) {
-        end = FormatListLine(end, first, last, [](int32_t id) { return static_cast<uint64_t>(id); });
+        end = FormatListLine(end, first, last, [](int32_t id) { return static_cast<uint32_t>(id); });
       });
       text_.resize(static_cast<size_t>(end - text_.data()));
       previous_ = &rowIds;
@@ -175,7 +179,7 @@ void WriteBEXT(BlockWriter& out, const HexMesh& mesh, const IenSizeCounts& ienSi
   for (const auto& [size, count] : ienSizeCounts) {
     for (const HexElement& element : mesh.elements) {
       if (element.ien.size() != size) continue;
-      WriteListLines(out, element.ien, [](int32_t id) { return static_cast<uint64_t>(id) + 1; });
+      WriteListLines(out, element.ien, [](int32_t id) { return static_cast<uint32_t>(id) + 1; });
       rowIdLists.Write(out, element.bezierRowIds);
     }
   }
